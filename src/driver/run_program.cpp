@@ -1,0 +1,88 @@
+#include "driver/run_program.hpp"
+
+#include <new>
+
+#include "driver/command_line.hpp"
+#include "failure/end_of_program.hpp"
+#include "failure/key_unit.hpp"
+#include "failure/report_runtime_error.hpp"
+#include "failure/stop.hpp"
+#include "listing/list_library.hpp"
+#include "params/support_unit.hpp"
+
+namespace {
+constexpr std::uint16_t heap_overflow = 203;
+
+// The main program as a module: its listing state and the exit procedure that closes the library
+// and reports a fault raised while it ran.
+struct main_program {
+    host_context& host;
+    failure_state& failure;
+    listing_state listing;
+    command_options options;
+    exit_procedure saved;
+};
+
+void main_exit_procedure(void* module) {
+    auto& program = *static_cast<main_program*>(module);
+    // A second close after the I/O check has closed the file fails silently; the end of the
+    // program resets what it leaves pending.
+    if (program.listing.library_open) program.listing.library_file.close(program.host);
+    report_runtime_error(program.host, program.failure, "**  Called from RIZIZAZI  ");
+    program.failure.chain.current = program.saved;
+}
+
+void write_banner(console_output& out) {
+    constexpr std::string_view release = "RAREroruro,  rel. 1.23,   19";
+    constexpr std::string_view release_date = "92/10/16";
+    out.blanks(7);
+    out.put(release);
+    out.put(release_date.substr(0, 2));
+    out.put(".");
+    out.put(release_date.substr(3, 2));
+    out.put(".");
+    out.put(release_date.substr(6, 2));
+    out.line_end();
+}
+
+[[noreturn]] void run_main_program(main_program& program, support_unit& support,
+                                   std::span<const std::string_view> arguments) {
+    install_exit_procedure(program.failure.chain, program.saved, {main_exit_procedure, &program});
+    command_options& options = program.options;
+    interpret_command_line(program.host, program.failure, arguments, support.store, options);
+    console_output& out = program.host.out;
+    if (options.banner_flag) write_banner(out);
+    out.line_end();
+    listing_context ctx{{program.host, program.failure}, program.listing, options.mode,
+                        options.pause_flag};
+    list_library(ctx, options.library_name);
+    if (options.banner_flag) {
+        out.line_end();
+        out.line("--   end of job.");
+    }
+    out.line_end();
+    stop_program(0);
+}
+} // namespace
+
+int run_program(std::span<const std::string_view> arguments, host_context& host) {
+    failure_state failure;
+    key_unit keys{failure.chain, {}};
+    support_unit support{host, failure, {}, {}};
+    main_program program{host, failure, {}, {}, {}};
+    int status;
+    try {
+        try {
+            start_key_service(keys);
+            start_support_unit(support, arguments);
+            run_main_program(program, support, arguments);
+        } catch (const std::bad_alloc&) {
+            raise_fault(heap_overflow);
+        }
+    } catch (const program_stop& stop) {
+        status = end_of_program(host, failure, stop);
+    }
+    // Output that could not be written never ends with status 0.
+    if (status == 0 && host.out.first_failure() != 0) status = host.out.first_failure() & 0xFF;
+    return status;
+}

@@ -1,0 +1,25 @@
+#include "failure/check_io.hpp"
+
+#include "failure/error_messages.hpp"
+#include "failure/stop.hpp"
+#include "listing/format.hpp"
+
+void check_io(host_context& host, failure_state& failure, const raw_file& file) {
+    std::uint16_t code = host.pending.take();
+    failure.last_io_result = code;
+    if (code == 0) return;
+    console_output& out = host.out;
+    out.line_end();
+    out.put("**  File I/O Error ");
+    out.put(int_text(code));
+    out.put("   ");
+    if (std::string_view text = error_message(code); !text.empty()) out.line(text);
+    out.put(" File ");
+    out.line(file.name());
+    for (int slot = 1; slot <= 8; ++slot) {
+        raw_file* open = failure.open_files[slot];
+        if (open && open->is_open()) open->close(host);
+    }
+    out.line(" Program terminated.");
+    stop_program(code);
+}

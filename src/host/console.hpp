@@ -1,0 +1,89 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "host/fault_plan.hpp"
+#include "host/io_result.hpp"
+
+// Where the bytes of standard output end up. Returns 0 or the DOS code of a failed write.
+class output_sink {
+  public:
+    virtual ~output_sink() = default;
+    virtual std::uint16_t write_all(const char* bytes, std::size_t count) = 0;
+};
+
+// Key presses. A key is a byte 0..255; a two-character key (function or cursor key) comes as 0
+// followed by its code byte.
+inline constexpr int key_end_of_input = -1; // no key will ever come: the wait ends at once
+inline constexpr int key_break = -2;        // a break request during the wait
+class key_source {
+  public:
+    virtual ~key_source() = default;
+    virtual int next_key() = 0;
+};
+
+// Standard output: one large buffer, written out when full, before a key wait and at the end.
+// Text is dropped while an I/O code is pending; a failed write leaves its code pending.
+class console_output {
+  public:
+    static constexpr std::size_t capacity = 64 * 1024;
+
+    console_output(pending_io_result& pending, output_sink& sink, fault_plan& faults)
+        : pending_(pending), sink_(sink), faults_(faults) {}
+
+    void put(std::string_view text) {
+        if (pending_.is_set()) return;
+        if (text.size() > capacity - used_) {
+            put_long(text);
+            return;
+        }
+        std::memcpy(buffer_ + used_, text.data(), text.size());
+        used_ += text.size();
+    }
+    void put_char(char c) {
+        if (pending_.is_set()) return;
+        if (used_ == capacity) flush();
+        if (pending_.is_set()) return;
+        buffer_[used_++] = c;
+    }
+    void line_end() { put(std::string_view("\r\n", 2)); }
+    void line(std::string_view text) {
+        put(text);
+        line_end();
+    }
+    // `count` blanks.
+    void blanks(std::size_t count);
+    // `text` right-aligned in a field of `width`; a wider text overflows the field.
+    void put_right(std::string_view text, std::size_t width) {
+        if (text.size() < width) blanks(width - text.size());
+        put(text);
+    }
+    // Room for `count` bytes written straight into the buffer, or nullptr while a code is pending.
+    char* reserve(std::size_t count) {
+        if (pending_.is_set()) return nullptr;
+        if (count > capacity - used_) flush();
+        if (pending_.is_set()) return nullptr;
+        return buffer_ + used_;
+    }
+    void commit(std::size_t count) { used_ += count; }
+
+    // Writes out what the buffer holds; a failure leaves its code pending and drops the bytes.
+    void flush();
+    // Writes bytes past the buffer and the pending code (the last line of the end of the program).
+    void write_direct(std::string_view text);
+
+    // The code of the first write that failed during the run, 0 when none did.
+    std::uint16_t first_failure() const { return first_failure_; }
+
+  private:
+    void put_long(std::string_view text);
+
+    pending_io_result& pending_;
+    output_sink& sink_;
+    fault_plan& faults_;
+    std::size_t used_ = 0;
+    std::uint16_t first_failure_ = 0;
+    char buffer_[capacity];
+};

@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+// DOS names on a host file system. A backslash separates the parts of a name (a slash cannot: it
+// starts options); a leading drive "X:" is dropped, so there is one root. `current_dir` is the host
+// path of the current directory, `ends_in` the names of its entries are looked up through.
+
+// The textual full path of a DOS name for the report heading: the current directory in front of a
+// relative name, "." and ".." and doubled separators folded, ASCII letters in upper case. The empty
+// name (standard input) gives the current directory and a slash.
+std::string dos_full_path(std::string_view dos_name, std::string_view current_dir);
+
+// The parts of a DOS name behind its drive, split at backslashes, and whether it starts at the root.
+struct dos_path_parts {
+    bool absolute = false;
+    std::string parts[64];
+    int count = 0;
+    bool too_deep = false;
+};
+dos_path_parts split_dos_name(std::string_view dos_name);

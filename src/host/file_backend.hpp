@@ -1,0 +1,35 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The date and time of a file's last change, in local time.
+struct file_stamp {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+// One open file as the operating system gives it: unbuffered reads, repositioning, size, close.
+// Each operation returns 0 or the DOS error code of its failure through `error`.
+class file_backend {
+  public:
+    virtual ~file_backend() = default;
+    virtual std::size_t read_some(char* into, std::size_t count, std::uint16_t& error) = 0;
+    // The size in bytes; a stream whose size cannot be known answers -1.
+    virtual std::int64_t size(std::uint16_t& error) = 0;
+    // Moves the next read to `position`. A stream can only move forward.
+    virtual void seek(std::int64_t position, std::int64_t current, std::uint16_t& error) = 0;
+    virtual file_stamp stamp(std::uint16_t& error) = 0;
+    virtual std::uint16_t close() = 0;
+};
+
+// The file system behind DOS names: the one way the program reaches files.
+class file_system {
+  public:
+    virtual ~file_system() = default;
+    // Opens an existing file for reading; the empty name is standard input. A directory is refused.
+    virtual std::unique_ptr<file_backend> open(std::string_view dos_name, std::uint16_t& error) = 0;
+    // The full path of a DOS name as the report heading shows it.
+    virtual std::string full_path(std::string_view dos_name) = 0;
+};

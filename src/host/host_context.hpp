@@ -1,0 +1,18 @@
+#pragma once
+#include "host/console.hpp"
+#include "host/fault_plan.hpp"
+#include "host/file_backend.hpp"
+#include "host/io_result.hpp"
+
+// What the program asks of its host, for one run: files, standard output, keys, and the pending
+// I/O result that ties their failures together.
+struct host_context {
+    host_context(file_system& file_layer, output_sink& sink, key_source& key_input)
+        : files(file_layer), keys(key_input), out(pending, sink, faults) {}
+
+    pending_io_result pending;
+    fault_plan faults;
+    file_system& files;
+    key_source& keys;
+    console_output out;
+};

@@ -1,0 +1,33 @@
+#pragma once
+#include "host/console.hpp"
+
+class posix_file_system;
+
+// Standard output of the process.
+class posix_output final : public output_sink {
+  public:
+    std::uint16_t write_all(const char* bytes, std::size_t count) override;
+};
+
+// Keys from standard input. A terminal is read raw and without echo, an escape sequence as one
+// two-character key (0, then a code byte). Anything else gives one byte a key, and its end ends
+// every wait at once, so a batch run never hangs. While standard input carries the library or a
+// parameter file, keys come from the controlling terminal, or end at once when there is none.
+class posix_keys final : public key_source {
+  public:
+    explicit posix_keys(const posix_file_system& files) : files_(files) {}
+    ~posix_keys() override;
+    int next_key() override;
+
+  private:
+    int key_fd();
+    int read_byte(int fd);
+    int read_terminal_key(int fd);
+
+    const posix_file_system& files_;
+    int tty_fd_ = -2; // -2: not opened yet, -1: none
+    int pending_code_ = -1;
+};
+
+// Routes SIGINT into the break flag; a blocking read then returns with EINTR.
+void install_break_handler();

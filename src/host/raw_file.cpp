@@ -1,0 +1,147 @@
+#include "host/raw_file.hpp"
+
+#include <cstring>
+
+namespace {
+// The DOS code of an operation on a file that is not open.
+constexpr std::uint16_t file_not_open = 103;
+} // namespace
+
+void raw_file::open(host_context& host, std::string_view name) {
+    name_.assign(name.substr(0, 79));
+    backend_.reset();
+    std::uint16_t error = host.faults.check(host_op::open);
+    std::unique_ptr<file_backend> opened;
+    if (error == 0) opened = host.files.open(name_, error);
+    if (error != 0) {
+        if (opened) opened->close();
+        host.pending.set(error);
+        return;
+    }
+    backend_ = std::move(opened);
+    if (!buffer_) buffer_ = std::make_unique<char[]>(buffer_size);
+    next_ = end_ = 0;
+    buffer_start_ = 0;
+    known_size_ = -1;
+    at_eof_ = false;
+}
+
+void raw_file::close(host_context& host) {
+    if (!usable(host, host_op::close)) return;
+    std::uint16_t error = host.faults.check(host_op::close);
+    std::uint16_t closed = backend_->close();
+    if (error == 0) error = closed;
+    backend_.reset();
+    if (error != 0) host.pending.set(error);
+}
+
+bool raw_file::usable(host_context& host, host_op op) {
+    if (backend_) return true;
+    host.faults.check(op);
+    host.pending.set(file_not_open);
+    return false;
+}
+
+bool raw_file::fill(host_context& host) {
+    buffer_start_ += static_cast<std::int64_t>(end_);
+    next_ = end_ = 0;
+    if (at_eof_) return false;
+    std::uint16_t error = 0;
+    std::size_t got = backend_->read_some(buffer_.get(), buffer_size, error);
+    if (error != 0) {
+        host.pending.set(error);
+        return false;
+    }
+    if (got == 0) at_eof_ = true;
+    end_ = got;
+    return got > 0;
+}
+
+std::size_t raw_file::read_slow(host_context& host, char* into, std::size_t count) {
+    if (!usable(host, host_op::read)) return 0;
+    if (std::uint16_t error = host.faults.check(host_op::read)) {
+        host.pending.set(error);
+        return 0;
+    }
+    std::size_t done = 0;
+    while (done < count) {
+        if (next_ == end_ && !fill(host)) break;
+        std::size_t piece = end_ - next_ < count - done ? end_ - next_ : count - done;
+        std::memcpy(into + done, buffer_.get() + next_, piece);
+        next_ += piece;
+        done += piece;
+    }
+    return done;
+}
+
+std::span<const unsigned char> raw_file::read_span(host_context& host, std::size_t most) {
+    if (!usable(host, host_op::read)) return {};
+    if (std::uint16_t error = host.faults.check(host_op::read)) {
+        host.pending.set(error);
+        return {};
+    }
+    if (next_ == end_ && !fill(host)) return {};
+    std::size_t piece = end_ - next_ < most ? end_ - next_ : most;
+    auto* start = reinterpret_cast<const unsigned char*>(buffer_.get() + next_);
+    next_ += piece;
+    return {start, piece};
+}
+
+std::int64_t raw_file::position(host_context& host) {
+    if (!usable(host, host_op::position)) return 0;
+    if (std::uint16_t error = host.faults.check(host_op::position)) host.pending.set(error);
+    return buffer_start_ + static_cast<std::int64_t>(next_);
+}
+
+std::int64_t raw_file::size(host_context& host) {
+    if (!usable(host, host_op::size)) return 0;
+    if (std::uint16_t error = host.faults.check(host_op::size)) {
+        host.pending.set(error);
+        return -1;
+    }
+    if (known_size_ < 0) {
+        std::uint16_t error = 0;
+        std::int64_t answer = backend_->size(error);
+        if (error != 0) {
+            host.pending.set(error);
+            return -1;
+        }
+        known_size_ = answer;
+    }
+    return known_size_;
+}
+
+void raw_file::seek(host_context& host, std::int64_t where) {
+    if (!usable(host, host_op::seek)) return;
+    if (std::uint16_t error = host.faults.check(host_op::seek)) {
+        host.pending.set(error);
+        return;
+    }
+    if (where >= buffer_start_ && where <= buffer_start_ + static_cast<std::int64_t>(end_)) {
+        next_ = static_cast<std::size_t>(where - buffer_start_);
+        return;
+    }
+    std::uint16_t error = 0;
+    backend_->seek(where, buffer_start_ + static_cast<std::int64_t>(end_), error);
+    if (error != 0) {
+        host.pending.set(error);
+        return;
+    }
+    buffer_start_ = where;
+    next_ = end_ = 0;
+    at_eof_ = false;
+}
+
+bool raw_file::at_end(host_context& host) {
+    if (!backend_) return true;
+    if (next_ < end_) return false;
+    return !fill(host);
+}
+
+file_stamp raw_file::stamp(host_context& host) {
+    if (!backend_) return {};
+    std::uint16_t error = 0;
+    file_stamp answer = backend_->stamp(error);
+    if (error != 0) host.pending.set(error);
+    return answer;
+}

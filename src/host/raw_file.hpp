@@ -1,0 +1,58 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "host/file_backend.hpp"
+#include "host/host_context.hpp"
+
+// A file opened for reading with a record size of one byte: positions, sizes and counts are bytes.
+// Reads are served from a buffer; a move inside the buffer costs no system call. Every operation
+// counts as one operation of its kind for fault injection and leaves a failure in the pending I/O
+// result instead of reporting it.
+class raw_file {
+  public:
+    static constexpr std::size_t buffer_size = 64 * 1024;
+
+    // The name the file was opened with, exactly as given (at most 79 characters).
+    const std::string& name() const { return name_; }
+    bool is_open() const { return backend_ != nullptr; }
+
+    void open(host_context& host, std::string_view name);
+    // The file is in the closed state afterwards even when the host refused to close it.
+    void close(host_context& host);
+
+    // Reads up to `count` bytes; fewer only at the end of the file or on a failure.
+    std::size_t read(host_context& host, char* into, std::size_t count) {
+        if (!host.faults.active() && buffer_ && end_ - next_ >= count) {
+            std::memcpy(into, buffer_.get() + next_, count);
+            next_ += count;
+            return count;
+        }
+        return read_slow(host, into, count);
+    }
+    // Up to `most` bytes straight from the buffer, refilled once when empty; empty at the end.
+    std::span<const unsigned char> read_span(host_context& host, std::size_t most);
+    std::int64_t position(host_context& host);
+    std::int64_t size(host_context& host);
+    void seek(host_context& host, std::int64_t where);
+    // True when no byte is left to read.
+    bool at_end(host_context& host);
+    file_stamp stamp(host_context& host);
+
+  private:
+    std::size_t read_slow(host_context& host, char* into, std::size_t count);
+    bool fill(host_context& host);
+    bool usable(host_context& host, host_op op);
+
+    std::string name_;
+    std::unique_ptr<file_backend> backend_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t next_ = 0, end_ = 0;
+    std::int64_t buffer_start_ = 0; // file position of buffer_[0]
+    std::int64_t known_size_ = -1;
+    bool at_eof_ = false; // the backend delivered 0 bytes at buffer_start_ + end_
+};

@@ -1,0 +1,103 @@
+#include "library/reader.hpp"
+
+#include "failure/check_io.hpp"
+#include "failure/key_service.hpp"
+#include "failure/stop.hpp"
+#include "listing/format.hpp"
+
+namespace {
+constexpr std::uint16_t read_past_end = 100;
+constexpr std::uint16_t skip_outside_file = 100;
+constexpr std::uint16_t warn_des_length_above = 32000;
+} // namespace
+
+void open_file(reader_context& io, raw_file& file, std::string_view name) {
+    file.open(io.host, name);
+    check_io(io.host, io.failure, file);
+    io.failure.open_files[io.failure.open_files.find_slot(nullptr)] = &file;
+}
+
+void close_file(reader_context& io, raw_file& file) {
+    file.close(io.host);
+    check_io(io.host, io.failure, file);
+    int slot = io.failure.open_files.find_slot(&file);
+    if (io.failure.open_files[slot] == &file) io.failure.open_files[slot] = nullptr;
+}
+
+std::uint16_t read_word(reader_context& io, raw_file& file) {
+    unsigned char bytes[2];
+    std::size_t got = file.read(io.host, reinterpret_cast<char*>(bytes), 2);
+    check_io(io.host, io.failure, file);
+    if (got < 2) raise_fault(read_past_end);
+    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
+void read_name(reader_context& io, raw_file& file, char (&name)[12]) {
+    std::size_t got = file.read(io.host, name, 12);
+    check_io(io.host, io.failure, file);
+    if (got < 12) raise_fault(read_past_end);
+}
+
+void read_descriptor(reader_context& io, raw_file& file, module_descriptor& d) {
+    d = module_descriptor{};
+    if (file.at_end(io.host)) return;
+    d.des_length = read_word(io, file);
+    if (d.des_length == 0 || d.des_length > 0x7FFF) d.des_length = end_mark;
+    if (d.des_length == end_mark) return;
+    d.pages = read_word(io, file);
+    d.pagesize = read_word(io, file);
+    d.last = read_word(io, file);
+    d.work = read_word(io, file);
+    if (d.work != 0) {
+        read_name(io, file, d.name);
+        d.entry_aux = read_word(io, file);
+        d.entry = read_word(io, file);
+        d.except_aux = read_word(io, file);
+        d.except = read_word(io, file);
+        d.appetit = read_word(io, file);
+        d.offset = read_word(io, file);
+        d.source_date = read_word(io, file);
+        d.source_time = read_word(io, file);
+        std::uint16_t version = read_word(io, file);
+        d.version_major = static_cast<std::uint8_t>(version >> 8);
+        d.version_minor = static_cast<std::uint8_t>(version & 0xFF);
+        std::uint16_t compiler = read_word(io, file);
+        d.compiler_id = static_cast<std::uint8_t>(compiler >> 13);
+        d.release_major = static_cast<std::uint8_t>((compiler >> 8) & 0x1F);
+        d.release_minor = static_cast<std::uint8_t>(compiler & 0xFF);
+        d.nparams = read_word(io, file);
+    }
+    if (d.des_length > warn_des_length_above) {
+        console_output& out = io.host.out;
+        out.put("!  descriptor length : ");
+        out.put(int_text(d.des_length));
+        out.put("   ");
+        if (d.work != 0) out.put(name_text(d.name));
+        out.line_end();
+        out.put("press any to continue ");
+        read_key(io.host);
+        out.line_end();
+    }
+}
+
+void skip_bytes(reader_context& io, raw_file& file, std::int64_t count) {
+    std::int64_t pos = file.position(io.host);
+    check_io(io.host, io.failure, file);
+    std::int64_t size = file.size(io.host);
+    // A size the host could not give leaves its code pending for the check after the move.
+    if (size >= 0 && !io.host.pending.is_set() && (count > size - pos || count < -pos))
+        stop_program(skip_outside_file);
+    file.seek(io.host, pos + count);
+    check_io(io.host, io.failure, file);
+}
+
+std::int64_t file_position(reader_context& io, raw_file& file) {
+    std::int64_t pos = file.position(io.host);
+    check_io(io.host, io.failure, file);
+    return pos;
+}
+
+void set_position(reader_context& io, raw_file& file, std::int64_t where) {
+    file.seek(io.host, where);
+    check_io(io.host, io.failure, file);
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "failure/failure_state.hpp"
+#include "host/host_context.hpp"
+#include "host/raw_file.hpp"
+#include "library/module_descriptor.hpp"
+
+// The reader of library and image files. Every operation either succeeds or ends the program: a
+// failed operation through the I/O check, a read that comes up short with run-time error 100, a
+// skip out of the file with exit code 100.
+struct reader_context {
+    host_context& host;
+    failure_state& failure;
+};
+
+// Opens an existing file for reading (the empty name is standard input) and registers it.
+void open_file(reader_context& io, raw_file& file, std::string_view name);
+// Closes a file and takes it out of the table.
+void close_file(reader_context& io, raw_file& file);
+
+// The next big-endian word.
+std::uint16_t read_word(reader_context& io, raw_file& file);
+// The next 12 bytes, unchanged.
+void read_name(reader_context& io, raw_file& file, char (&name)[12]);
+// One descriptor; at the end of the library des_length is end_mark. A descriptor length from 32001
+// to 32767 is reported and waits for a key, then the entry is read like any other.
+void read_descriptor(reader_context& io, raw_file& file, module_descriptor& descriptor);
+// Moves the position by `count` bytes within the file; a move outside it stops with exit code 100.
+void skip_bytes(reader_context& io, raw_file& file, std::int64_t count);
+// The current position, checked.
+std::int64_t file_position(reader_context& io, raw_file& file);
+// Sets the position, checked.
+void set_position(reader_context& io, raw_file& file, std::int64_t where);

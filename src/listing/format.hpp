@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "host/console.hpp"
+
+// A short text held by value: the formatting helpers below return one, so a field costs no heap.
+struct short_text {
+    char data[24];
+    std::uint8_t size = 0;
+    operator std::string_view() const { return {data, size}; }
+    std::string_view view() const { return {data, size}; }
+};
+
+// Decimal, a "-" in front of a negative number, no leading blanks or zeros.
+short_text int_text(std::int64_t n);
+// Two upper-case hex digits up to FF, four above.
+short_text hex_text(std::uint16_t w);
+// Upper-case hex digits of an offset: as hex_text up to FFFF, then as many digits as it needs.
+short_text wide_hex_text(std::uint64_t w);
+// year.mm.dd of a packed date word (year - 1900 in bits 15-9, month 8-5, day 4-0), never tested.
+short_text date_text(std::uint16_t w);
+// hh.mm of a packed time word (hour in bits 10-6, minute 5-0; bits 15-11 ignored), never tested.
+short_text time_text(std::uint16_t w);
+// A 12-byte name up to its first '#'; every other byte is taken as it is.
+std::string_view name_text(const char (&field)[12]);
+// The lowest `digits` nibbles of `w` as upper-case hex digits, higher nibbles dropped.
+short_text hex_digits_text(std::uint16_t w, int digits);
+// hex_digits_text written straight to standard output.
+void write_hex(console_output& out, std::uint16_t w, int digits);
+// "." and a number, cut to four characters with blanks: the text behind a version or release.
+short_text point_text(std::uint8_t minor);

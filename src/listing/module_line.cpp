@@ -1,0 +1,71 @@
+#include "listing/module_line.hpp"
+
+#include "listing/format.hpp"
+#include "listing/param_listing.hpp"
+
+namespace {
+std::string_view kind_word(std::uint16_t work) {
+    constexpr std::string_view words[] = {"SUM       ", "PROGRAM   ", "PROCEDURE ", "FUNCTION  ",
+                                          "PROCEDURE ", "FUNCTION  ", "DATA      "};
+    return work < std::size(words) ? words[work] : std::string_view{};
+}
+
+std::string_view compiler_name(std::uint8_t compiler_id) {
+    constexpr std::string_view names[] = {"no id.", "KD0341", "KD0344", "KD0343",
+                                          "KD0351", "KD0354", "pack 6", "pack 7"};
+    return names[compiler_id & 7];
+}
+
+constexpr std::uint16_t valid_time_mark = 10;
+constexpr std::uint16_t work_sum = 0;
+constexpr std::uint16_t work_data = 6;
+} // namespace
+
+void write_module_line(listing_context& ctx, const module_descriptor& d, std::int64_t entry_start) {
+    console_output& out = ctx.out();
+    out.put(kind_word(d.work));
+    if (d.work == work_sum) {
+        out.blanks(30);
+    } else {
+        out.put(name_text(d.name));
+        out.put("  ");
+        if (ctx.mode == listing_mode::compiler) {
+            out.put(compiler_name(d.compiler_id));
+            out.put_right(int_text(d.release_major), 5);
+            out.put(point_text(d.release_minor));
+            out.put("   ");
+        } else {
+            out.put(date_text(d.source_date));
+            out.put(":");
+            out.put(time_text(d.source_time));
+            out.put("  ");
+        }
+        if (ctx.mode == listing_mode::params)
+            read_param_table(ctx, d.nparams, ctx.state.params, d.name);
+        set_position(ctx.io, ctx.file(), entry_start + d.des_length);
+    }
+    std::uint16_t object_date = read_word(ctx.io, ctx.file());
+    std::uint16_t object_time = read_word(ctx.io, ctx.file());
+    if (d.work == work_data) {
+        out.put(date_text(d.entry_aux));
+        out.put(":");
+        out.put(time_text(d.entry));
+    } else {
+        out.put(date_text(object_date));
+        out.put(":");
+        out.put(time_text(object_time));
+        if (std::uint16_t time_mark = object_time >> 11; time_mark != valid_time_mark) {
+            out.put("?");
+            out.put(int_text(time_mark));
+            out.put("? <> 10");
+        }
+    }
+    if (d.work == work_sum) {
+        out.blanks(8);
+    } else {
+        out.put_right(int_text(d.version_major), 4);
+        out.put(point_text(d.version_minor));
+    }
+    out.put_right(int_text(d.des_length + code_length_of(d)), 7);
+    out.line_end();
+}

@@ -1,0 +1,16 @@
+#include "listing/page_control.hpp"
+
+void count_line(listing_context& ctx) {
+    ++ctx.state.line_count;
+    if (ctx.state.line_count % page_length == 1) page_heading(ctx);
+}
+
+void page_heading(listing_context& ctx) {
+    console_output& out = ctx.out();
+    if (ctx.state.line_count > page_length) out.line("\f");
+    if (ctx.mode == listing_mode::compiler)
+        out.line(" nr  kind      name         compiler release   object date      version  bytes");
+    else if (ctx.mode != listing_mode::detail)
+        out.line(" nr  kind      name          source date       object date      version  bytes");
+    out.line_end();
+}
