@@ -1,0 +1,94 @@
+#include "run_in_process.hpp"
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include "driver/run_program.hpp"
+#include "host/break_flag.hpp"
+#include "host/host_context.hpp"
+#include "host/posix/posix_files.hpp"
+#include "test_console.hpp"
+
+namespace fixture {
+
+run_result run_in_process(const std::vector<std::string>& arguments, const run_options& options) {
+    posix_file_system real_files;
+    file_system& files = options.files ? *options.files : real_files;
+    string_sink sink;
+    string_keys keys(options.keys);
+    auto host = std::make_unique<host_context>(files, sink, keys);
+    if (options.fault) host->faults.arm(options.fault->kind, options.fault->nth, options.fault->code);
+    else if (options.count_operations) host->faults.arm(host_op::open, 0, 0);
+    break_requested = 0;
+    std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    run_result result;
+    result.status = run_program(views, *host);
+    result.output = sink.text;
+    result.key_waits = keys.waits;
+    result.output_failure = host->out.first_failure();
+    result.operations = host->faults;
+    break_requested = 0;
+    return result;
+}
+
+temp_dir::temp_dir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "rizizazi-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = std::filesystem::canonical(pattern);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+}
+
+temp_dir::~temp_dir() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void temp_dir::write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+    std::ofstream out(path_ / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void temp_dir::write(const std::string& name, const std::string& text) const {
+    std::ofstream out(path_ / name, std::ios::binary);
+    out << text;
+}
+
+void temp_dir::touch(const std::string& name, int year, int month, int day, int hour,
+                     int minute) const {
+    std::tm when{};
+    when.tm_year = year - 1900;
+    when.tm_mon = month - 1;
+    when.tm_mday = day;
+    when.tm_hour = hour;
+    when.tm_min = minute;
+    when.tm_isdst = -1;
+    utimbuf times{};
+    times.actime = times.modtime = std::mktime(&when);
+    utime((path_ / name).c_str(), &times);
+}
+
+std::vector<std::string> report_lines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = output.find("\r\n", start);
+        if (end == std::string::npos) break;
+        lines.push_back(output.substr(start, end - start));
+        start = end + 2;
+    }
+    if (start < output.size()) lines.push_back(output.substr(start));
+    return lines;
+}
+
+} // namespace fixture

@@ -1,0 +1,36 @@
+#pragma once
+#include <string>
+
+#include "host/console.hpp"
+
+namespace fixture {
+
+// Standard output collected into a string. A write can be made to fail with a chosen code.
+class string_sink final : public output_sink {
+  public:
+    std::uint16_t write_all(const char* bytes, std::size_t count) override {
+        if (fail_with != 0) return fail_with;
+        text.append(bytes, count);
+        return 0;
+    }
+    std::string text;
+    std::uint16_t fail_with = 0;
+};
+
+// Keys taken from a string, one byte a key; at its end every wait ends at once. A byte 3 is Ctrl-C.
+class string_keys final : public key_source {
+  public:
+    explicit string_keys(std::string keys = {}) : keys_(std::move(keys)) {}
+    int next_key() override {
+        ++waits;
+        if (next_ >= keys_.size()) return key_end_of_input;
+        return static_cast<unsigned char>(keys_[next_++]);
+    }
+    int waits = 0;
+
+  private:
+    std::string keys_;
+    std::size_t next_ = 0;
+};
+
+} // namespace fixture
