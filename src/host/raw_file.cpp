@@ -132,6 +132,23 @@ void raw_file::seek(host_context& host, std::int64_t where) {
     at_eof_ = false;
 }
 
+bool raw_file::skip_forward(host_context& host, std::int64_t count) {
+    if (!usable(host, host_op::seek)) return true;
+    if (std::uint16_t error = host.faults.check(host_op::seek)) {
+        host.pending.set(error);
+        return true;
+    }
+    while (count > 0) {
+        if (next_ == end_ && !fill(host)) return host.pending.is_set();
+        std::size_t left = end_ - next_;
+        std::size_t piece = static_cast<std::int64_t>(left) < count ? left
+                                                                    : static_cast<std::size_t>(count);
+        next_ += piece;
+        count -= static_cast<std::int64_t>(piece);
+    }
+    return true;
+}
+
 bool raw_file::at_end(host_context& host) {
     if (!backend_) return true;
     if (next_ < end_) return false;

@@ -39,6 +39,8 @@ class raw_file {
     std::int64_t position(host_context& host);
     std::int64_t size(host_context& host);
     void seek(host_context& host, std::int64_t where);
+    // Moves a stream (whose size cannot be known) forward by reading; false when it ends first.
+    bool skip_forward(host_context& host, std::int64_t count);
     // True when no byte is left to read.
     bool at_end(host_context& host);
     file_stamp stamp(host_context& host);

@@ -84,6 +84,13 @@ void skip_bytes(reader_context& io, raw_file& file, std::int64_t count) {
     std::int64_t pos = file.position(io.host);
     check_io(io.host, io.failure, file);
     std::int64_t size = file.size(io.host);
+    if (size < 0 && !io.host.pending.is_set()) {
+        // A stream has no size to test against: it moves forward by reading, and a skip past
+        // its end is found when the bytes run out, with the same stop as for a file.
+        if (count < 0 || !file.skip_forward(io.host, count)) stop_program(skip_outside_file);
+        check_io(io.host, io.failure, file);
+        return;
+    }
     // A size the host could not give leaves its code pending for the check after the move.
     if (size >= 0 && !io.host.pending.is_set() && (count > size - pos || count < -pos))
         stop_program(skip_outside_file);

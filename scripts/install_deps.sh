@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what building and testing rizizazi needs on a fresh Debian or Ubuntu machine: only the
+# packages that are missing, with apt-get (as root, or through sudo).
+set -euo pipefail
+needed=(cmake make g++ clang libgtest-dev libgmock-dev python3 groff-base man-db strace
+        libclang-rt-14-dev libbenchmark-dev)
+missing=()
+for package in "${needed[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "installing: ${missing[*]}"
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq || true
+"${as_root[@]}" apt-get install -y -qq "${missing[@]}"
