@@ -44,8 +44,8 @@ void put_descriptor(std::vector<std::uint8_t>& out, const module_entry& e) {
         }
         out.push_back(e.version_major);
         out.push_back(e.version_minor);
-        out.push_back(static_cast<std::uint8_t>((e.compiler_id & 0x07) << 5 |
-                                                (e.release_major & 0x1F)));
+        out.push_back(
+            static_cast<std::uint8_t>((e.compiler_id & 0x07) << 5 | (e.release_major & 0x1F)));
         out.push_back(e.release_minor);
         put_word(out, e.nparams.value_or(static_cast<std::uint16_t>(e.params.size())));
         for (const param_pair& p : e.params) {
@@ -97,8 +97,8 @@ code_geometry geometry(const module_entry& e) {
     }
     // Whatever pages and pagesize are, last makes up the rest of the code length; with both at
     // their default it lands in 1..pagesize.
-    g.last = e.last.value_or(static_cast<std::uint16_t>(
-        length - (static_cast<std::int64_t>(g.pages) - 1) * g.pagesize));
+    g.last = e.last.value_or(
+        static_cast<std::uint16_t>(length - (static_cast<std::int64_t>(g.pages) - 1) * g.pagesize));
     return g;
 }
 

@@ -25,6 +25,8 @@
 //   - nparams, ext_count and an external's nparams_written / uses_written replace the count word
 //     only; the records written follow params, externals, nparams and uses.
 // Field values are written as they are; nothing is checked, so tests can build any file.
+// Every member has a default initializer, so designated initializers may leave any of them out
+// without a missing-initializer warning.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -41,18 +43,18 @@ struct param_pair {
 struct external {
     // Written as 12 bytes: the text, then '#' padding (a 12-char name has none); a longer name is
     // cut to its first 12 bytes.
-    std::string name;
+    std::string name{};
     std::uint16_t nparams = 0; // nparams 4-byte zero records follow the count word
     std::uint16_t uses = 0;    // uses 4-byte zero records follow the count word
     // Replace the count word only; the records still follow nparams and uses.
-    std::optional<std::uint16_t> nparams_written, uses_written;
+    std::optional<std::uint16_t> nparams_written{}, uses_written{};
 };
 
 struct module_entry {
     std::uint16_t work = 1; // 0 SUM ... 6 DATA; a SUM entry writes only the 10-byte descriptor
     // 12 bytes on disk, '#'-padded, cut to 12; the bytes are taken as they are (control bytes and
     // '#' included).
-    std::string name;
+    std::string name{};
     bool raw_name = false; // true: exactly the first 12 bytes of name, NUL-padded, no '#'
     std::uint16_t entry_aux = 0, entry = 0, except_aux = 0, except = 0, appetit = 0, offset = 0;
     std::uint16_t source_date = 0, source_time = 0;
@@ -60,24 +62,25 @@ struct module_entry {
     // compiler_id 0..7 goes into bits 7-5, release_major 0..31 into bits 4-0 of descriptor byte
     // 40; higher bits of either are dropped.
     std::uint8_t compiler_id = 0, release_major = 0, release_minor = 0;
-    std::vector<param_pair> params;
-    std::optional<std::uint16_t> nparams;    // count word; default params.size()
-    std::optional<std::uint16_t> des_length; // default the natural descriptor length, see above
+    std::vector<param_pair> params{};
+    std::optional<std::uint16_t> nparams{};    // count word; default params.size()
+    std::optional<std::uint16_t> des_length{}; // default the natural descriptor length, see above
     std::uint16_t object_date = 0, object_time = 0; // first two words of the code area
-    std::vector<std::uint8_t> code;                 // code bytes behind the two words
+    std::vector<std::uint8_t> code{};               // code bytes behind the two words
     // Default: pagesize 512, and pages and last such that (pages - 1) * pagesize + last equals
     // 4 + code.size() with last in 1..pagesize. An override of one of the three is used in the
     // computation of the others that are left at their default.
-    std::optional<std::uint16_t> pages, pagesize, last;
-    std::vector<external> externals;
-    std::optional<std::uint16_t> ext_count; // count word; default externals.size()
-    std::uint16_t tail_count = 0;           // tail_count 8-byte zero records follow the count word
+    std::optional<std::uint16_t> pages{}, pagesize{}, last{};
+    std::vector<external> externals{};
+    std::optional<std::uint16_t> ext_count{}; // count word; default externals.size()
+    std::uint16_t tail_count = 0; // tail_count 8-byte zero records follow the count word
 };
 
 struct library {
-    std::vector<module_entry> entries;
+    std::vector<module_entry> entries{};
     bool image = false; // crosslinked image: no externals section behind the code areas
-    std::optional<std::uint16_t> end_mark; // if set, one more word after the last entry (0, 0x8000)
+    // If set, one more word after the last entry (0 or 0x8000, say).
+    std::optional<std::uint16_t> end_mark{};
 };
 
 // The three code-area words of the descriptor as they are written, defaults resolved.
