@@ -31,6 +31,44 @@ static void put_address(int64_t a) {
     out.len += 8;
 }
 
+/* Writes byte j of a code area (j >= 4) in its place on the dump line:
+ * its cell, the gap after the eighth byte, or the line end and the opening
+ * of the next line. */
+static void put_byte(int64_t j, unsigned char b) {
+    char* p = writer_room(&out, 16);
+    memcpy(p, hex_cells[b], 4);
+    out.len += 4;
+    switch (j & 15) {
+    case 7:
+        memcpy(p + 4, "  ", 2);
+        out.len += 2;
+        break;
+    case 15:
+        p[4] = '\n';
+        out.len += 1;
+        put_address(j + 1);
+        writer_put(&out, "  ", 2);
+        break;
+    default:
+        break;
+    }
+}
+
+/* Writes a whole line of 16 bytes starting at j (a multiple of 16): the
+ * common case, done without per-byte tests. */
+static void put_line(int64_t j, const unsigned char* src) {
+    char* p = writer_room(&out, 76 + 10);
+    for (int k = 0; k < 8; ++k)
+        memcpy(p + 4 * k, hex_cells[src[k]], 4);
+    memcpy(p + 32, "  ", 2);
+    for (int k = 0; k < 8; ++k)
+        memcpy(p + 34 + 4 * k, hex_cells[src[8 + k]], 4);
+    p[66] = '\n';
+    out.len += 67;
+    put_address(j + 16);
+    writer_put(&out, "  ", 2);
+}
+
 static void dump_code(int64_t code_length) {
     static const char head[] = "    addr    code                              code\n";
     static const char first[] = "      00    date    time  ";
@@ -45,28 +83,17 @@ static void dump_code(int64_t code_length) {
         if ((int64_t)avail > code_length - j)
             avail = (size_t)(code_length - j);
         const unsigned char* src = in.buf + in.pos;
+        const unsigned char* end = src + avail;
         in.pos += avail;
-        for (size_t k = 0; k < avail; ++k, ++j) {
-            /* A byte, a gap and a line end with the next address at most. */
-            char* p = writer_room(&out, 16);
-            memcpy(p, hex_cells[src[k]], 4);
-            out.len += 4;
-            switch (j & 15) {
-            case 7:
-                p[4] = ' ';
-                p[5] = ' ';
-                out.len += 2;
-                break;
-            case 15:
-                p[4] = '\n';
-                out.len += 1;
-                put_address(j + 1);
-                writer_put(&out, "  ", 2);
-                break;
-            default:
-                break;
-            }
+        while (src < end && (j & 15) != 0)
+            put_byte(j++, *src++);
+        while (end - src >= 16) {
+            put_line(j, src);
+            j += 16;
+            src += 16;
         }
+        while (src < end)
+            put_byte(j++, *src++);
     }
     writer_put(&out, "\n", 1);
 }

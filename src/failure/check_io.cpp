@@ -4,10 +4,8 @@
 #include "failure/stop.hpp"
 #include "listing/format.hpp"
 
-void check_io(host_context& host, failure_state& failure, const raw_file& file) {
-    std::uint16_t code = host.pending.take();
-    failure.last_io_result = code;
-    if (code == 0) return;
+void report_io_failure(host_context& host, failure_state& failure, const raw_file& file,
+                       std::uint16_t code) {
     console_output& out = host.out;
     out.line_end();
     out.put("**  File I/O Error ");

@@ -6,4 +6,14 @@
 // Takes the pending I/O result after an operation on `file`. A failure is reported with its code,
 // its text and the file's name, every registered file still open is closed, and the program stops
 // with the code as exit status; on success it returns and writes nothing.
-void check_io(host_context& host, failure_state& failure, const raw_file& file);
+inline void check_io(host_context& host, failure_state& failure, const raw_file& file);
+
+// The report and stop of check_io for a code that is not 0.
+[[noreturn]] void report_io_failure(host_context& host, failure_state& failure, const raw_file& file,
+                                    std::uint16_t code);
+
+inline void check_io(host_context& host, failure_state& failure, const raw_file& file) {
+    std::uint16_t code = host.pending.take();
+    failure.last_io_result = code;
+    if (code != 0) report_io_failure(host, failure, file, code);
+}

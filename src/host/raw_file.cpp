@@ -87,13 +87,13 @@ std::span<const unsigned char> raw_file::read_span(host_context& host, std::size
     return {start, piece};
 }
 
-std::int64_t raw_file::position(host_context& host) {
+std::int64_t raw_file::position_slow(host_context& host) {
     if (!usable(host, host_op::position)) return 0;
     if (std::uint16_t error = host.faults.check(host_op::position)) host.pending.set(error);
     return buffer_start_ + static_cast<std::int64_t>(next_);
 }
 
-std::int64_t raw_file::size(host_context& host) {
+std::int64_t raw_file::size_slow(host_context& host) {
     if (!usable(host, host_op::size)) return 0;
     if (std::uint16_t error = host.faults.check(host_op::size)) {
         host.pending.set(error);
@@ -111,7 +111,7 @@ std::int64_t raw_file::size(host_context& host) {
     return known_size_;
 }
 
-void raw_file::seek(host_context& host, std::int64_t where) {
+void raw_file::seek_slow(host_context& host, std::int64_t where) {
     if (!usable(host, host_op::seek)) return;
     if (std::uint16_t error = host.faults.check(host_op::seek)) {
         host.pending.set(error);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -36,9 +37,38 @@ class raw_file {
     }
     // Up to `most` bytes straight from the buffer, refilled once when empty; empty at the end.
     std::span<const unsigned char> read_span(host_context& host, std::size_t most);
-    std::int64_t position(host_context& host);
-    std::int64_t size(host_context& host);
-    void seek(host_context& host, std::int64_t where);
+    std::int64_t position(host_context& host) {
+        if (!host.faults.active() && backend_) return buffer_start_ + static_cast<std::int64_t>(next_);
+        return position_slow(host);
+    }
+    std::int64_t size(host_context& host) {
+        if (!host.faults.active() && backend_ && known_size_ >= 0) return known_size_;
+        return size_slow(host);
+    }
+    void seek(host_context& host, std::int64_t where) {
+        if (!host.faults.active() && backend_ && where >= buffer_start_ &&
+            where <= buffer_start_ + static_cast<std::int64_t>(end_)) {
+            next_ = static_cast<std::size_t>(where - buffer_start_);
+            return;
+        }
+        seek_slow(host, where);
+    }
+    // Moves forward by `count` bytes when that stays inside the buffer and nothing else has to be
+    // checked (no fault planned, nothing pending, the size known); false leaves all to the caller.
+    bool skip_in_buffer(const host_context& host, std::int64_t count) {
+        if (host.faults.active() || host.pending.is_set() || !backend_ || known_size_ < 0 ||
+            count < 0 || static_cast<std::uint64_t>(count) > end_ - next_)
+            return false;
+        next_ += static_cast<std::size_t>(count);
+        return true;
+    }
+    // The next `count` bytes straight from the buffer when they are all there and no fault is
+    // planned; nullptr otherwise. They are not consumed.
+    const unsigned char* peek(const host_context& host, std::size_t count) const {
+        if (host.faults.active() || !backend_ || end_ - next_ < count) return nullptr;
+        return reinterpret_cast<const unsigned char*>(buffer_.get() + next_);
+    }
+    void consume(std::size_t count) { next_ += count; }
     // Moves a stream (whose size cannot be known) forward by reading; false when it ends first.
     bool skip_forward(host_context& host, std::int64_t count);
     // True when no byte is left to read.
@@ -47,6 +77,9 @@ class raw_file {
 
   private:
     std::size_t read_slow(host_context& host, char* into, std::size_t count);
+    std::int64_t position_slow(host_context& host);
+    void seek_slow(host_context& host, std::int64_t where);
+    std::int64_t size_slow(host_context& host);
     bool fill(host_context& host);
     bool usable(host_context& host, host_op op);
 

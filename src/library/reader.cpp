@@ -1,12 +1,14 @@
 #include "library/reader.hpp"
 
+#include <cstring>
+
 #include "failure/check_io.hpp"
 #include "failure/key_service.hpp"
 #include "failure/stop.hpp"
 #include "listing/format.hpp"
 
 namespace {
-constexpr std::uint16_t read_past_end = 100;
+constexpr std::uint16_t read_past_end_code = 100;
 constexpr std::uint16_t skip_outside_file = 100;
 constexpr std::uint16_t warn_des_length_above = 32000;
 } // namespace
@@ -24,26 +26,39 @@ void close_file(reader_context& io, raw_file& file) {
     if (io.failure.open_files[slot] == &file) io.failure.open_files[slot] = nullptr;
 }
 
-std::uint16_t read_word(reader_context& io, raw_file& file) {
-    unsigned char bytes[2];
-    std::size_t got = file.read(io.host, reinterpret_cast<char*>(bytes), 2);
-    check_io(io.host, io.failure, file);
-    if (got < 2) raise_fault(read_past_end);
-    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+void read_past_end() { raise_fault(read_past_end_code); }
+
+namespace {
+std::uint16_t word_at(const unsigned char* bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
 }
 
-void read_name(reader_context& io, raw_file& file, char (&name)[12]) {
-    std::size_t got = file.read(io.host, name, 12);
-    check_io(io.host, io.failure, file);
-    if (got < 12) raise_fault(read_past_end);
+// The fields behind des_length, from `bytes` laid out as in the file.
+void decode_descriptor(const unsigned char* b, module_descriptor& d) {
+    d.pages = word_at(b, 2);
+    d.pagesize = word_at(b, 4);
+    d.last = word_at(b, 6);
+    d.work = word_at(b, 8);
+    if (d.work == 0) return;
+    std::memcpy(d.name, b + 10, 12);
+    d.entry_aux = word_at(b, 22);
+    d.entry = word_at(b, 24);
+    d.except_aux = word_at(b, 26);
+    d.except = word_at(b, 28);
+    d.appetit = word_at(b, 30);
+    d.offset = word_at(b, 32);
+    d.source_date = word_at(b, 34);
+    d.source_time = word_at(b, 36);
+    d.version_major = b[38];
+    d.version_minor = b[39];
+    d.compiler_id = static_cast<std::uint8_t>(b[40] >> 5);
+    d.release_major = static_cast<std::uint8_t>(b[40] & 0x1F);
+    d.release_minor = b[41];
+    d.nparams = word_at(b, 42);
 }
 
-void read_descriptor(reader_context& io, raw_file& file, module_descriptor& d) {
-    d = module_descriptor{};
-    if (file.at_end(io.host)) return;
-    d.des_length = read_word(io, file);
-    if (d.des_length == 0 || d.des_length > 0x7FFF) d.des_length = end_mark;
-    if (d.des_length == end_mark) return;
+// Reads the descriptor field by field, as the file gives it.
+void read_descriptor_fields(reader_context& io, raw_file& file, module_descriptor& d) {
     d.pages = read_word(io, file);
     d.pagesize = read_word(io, file);
     d.last = read_word(io, file);
@@ -67,6 +82,29 @@ void read_descriptor(reader_context& io, raw_file& file, module_descriptor& d) {
         d.release_minor = static_cast<std::uint8_t>(compiler & 0xFF);
         d.nparams = read_word(io, file);
     }
+}
+} // namespace
+
+void read_descriptor(reader_context& io, raw_file& file, module_descriptor& d) {
+    d = module_descriptor{};
+    if (file.at_end(io.host)) return;
+    // A whole descriptor in the buffer is taken in one step; a short one is read field by field,
+    // so the read that comes up short is the field's own.
+    if (const unsigned char* bytes = file.peek(io.host, fixed_descriptor_length)) {
+        d.des_length = word_at(bytes, 0);
+        if (d.des_length == 0 || d.des_length > 0x7FFF) {
+            d.des_length = end_mark;
+            file.consume(2);
+            return;
+        }
+        decode_descriptor(bytes, d);
+        file.consume(d.work == 0 ? sum_descriptor_length : fixed_descriptor_length);
+    } else {
+        d.des_length = read_word(io, file);
+        if (d.des_length == 0 || d.des_length > 0x7FFF) d.des_length = end_mark;
+        if (d.des_length == end_mark) return;
+        read_descriptor_fields(io, file, d);
+    }
     if (d.des_length > warn_des_length_above) {
         console_output& out = io.host.out;
         out.put("!  descriptor length : ");
@@ -80,7 +118,7 @@ void read_descriptor(reader_context& io, raw_file& file, module_descriptor& d) {
     }
 }
 
-void skip_bytes(reader_context& io, raw_file& file, std::int64_t count) {
+void skip_bytes_checked(reader_context& io, raw_file& file, std::int64_t count) {
     std::int64_t pos = file.position(io.host);
     check_io(io.host, io.failure, file);
     std::int64_t size = file.size(io.host);

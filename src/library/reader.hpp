@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "failure/check_io.hpp"
 #include "failure/failure_state.hpp"
 #include "host/host_context.hpp"
 #include "host/raw_file.hpp"
@@ -20,15 +21,31 @@ void open_file(reader_context& io, raw_file& file, std::string_view name);
 // Closes a file and takes it out of the table.
 void close_file(reader_context& io, raw_file& file);
 
+// The run-time fault of a read that came up short.
+[[noreturn]] void read_past_end();
+
 // The next big-endian word.
-std::uint16_t read_word(reader_context& io, raw_file& file);
+inline std::uint16_t read_word(reader_context& io, raw_file& file) {
+    unsigned char bytes[2];
+    std::size_t got = file.read(io.host, reinterpret_cast<char*>(bytes), 2);
+    check_io(io.host, io.failure, file);
+    if (got < 2) read_past_end();
+    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+}
 // The next 12 bytes, unchanged.
-void read_name(reader_context& io, raw_file& file, char (&name)[12]);
+inline void read_name(reader_context& io, raw_file& file, char (&name)[12]) {
+    std::size_t got = file.read(io.host, name, 12);
+    check_io(io.host, io.failure, file);
+    if (got < 12) read_past_end();
+}
 // One descriptor; at the end of the library des_length is end_mark. A descriptor length from 32001
 // to 32767 is reported and waits for a key, then the entry is read like any other.
 void read_descriptor(reader_context& io, raw_file& file, module_descriptor& descriptor);
 // Moves the position by `count` bytes within the file; a move outside it stops with exit code 100.
-void skip_bytes(reader_context& io, raw_file& file, std::int64_t count);
+void skip_bytes_checked(reader_context& io, raw_file& file, std::int64_t count);
+inline void skip_bytes(reader_context& io, raw_file& file, std::int64_t count) {
+    if (!file.skip_in_buffer(io.host, count)) skip_bytes_checked(io, file, count);
+}
 // The current position, checked.
 std::int64_t file_position(reader_context& io, raw_file& file);
 // Sets the position, checked.

@@ -7,7 +7,7 @@
 #include "listing/page_control.hpp"
 
 namespace {
-constexpr std::uint16_t read_past_end = 100;
+constexpr std::uint16_t read_past_end_code = 100;
 
 // "  XX" for every byte value: the dump writes four bytes of text per code byte.
 struct byte_cells {
@@ -93,7 +93,7 @@ void dump_code(listing_context& ctx, std::int64_t code_length) {
         std::int64_t want = code_length - j < line_left ? code_length - j : line_left;
         auto bytes = file.read_span(ctx.io.host, static_cast<std::size_t>(want));
         check_io(ctx.io.host, ctx.io.failure, file);
-        if (bytes.empty()) raise_fault(read_past_end);
+        if (bytes.empty()) raise_fault(read_past_end_code);
         write_cells(out, bytes.data(), bytes.size(), j);
         j += static_cast<std::int64_t>(bytes.size());
         if ((j & 15) == 0) next_dump_line(ctx, j);

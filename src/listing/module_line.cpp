@@ -1,6 +1,7 @@
 #include "listing/module_line.hpp"
 
 #include "listing/format.hpp"
+#include "listing/line_text.hpp"
 #include "listing/param_listing.hpp"
 
 namespace {
@@ -23,23 +24,28 @@ constexpr std::uint16_t work_data = 6;
 
 void write_module_line(listing_context& ctx, const module_descriptor& d, std::int64_t entry_start) {
     console_output& out = ctx.out();
-    out.put(kind_word(d.work));
+    // The line goes out in two pieces: what stands before the reads of the parameter list and the
+    // object date, and the rest, so a failed read ends the line where the output stood.
+    line_text line;
+    line.add(kind_word(d.work));
     if (d.work == work_sum) {
-        out.blanks(30);
+        line.blanks(30);
     } else {
-        out.put(name_text(d.name));
-        out.put("  ");
+        line.add(name_text(d.name));
+        line.add("  ");
         if (ctx.mode == listing_mode::compiler) {
-            out.put(compiler_name(d.compiler_id));
-            out.put_right(int_text(d.release_major), 5);
-            out.put(point_text(d.release_minor));
-            out.put("   ");
+            line.add(compiler_name(d.compiler_id));
+            line.right(int_text(d.release_major), 5);
+            line.add(point_text(d.release_minor));
+            line.add("   ");
         } else {
-            out.put(date_text(d.source_date));
-            out.put(":");
-            out.put(time_text(d.source_time));
-            out.put("  ");
+            line.add(date_text(d.source_date));
+            line.add(":");
+            line.add(time_text(d.source_time));
+            line.add("  ");
         }
+        out.put(line.view());
+        line = line_text{};
         if (ctx.mode == listing_mode::params)
             read_param_table(ctx, d.nparams, ctx.state.params, d.name);
         set_position(ctx.io, ctx.file(), entry_start + d.des_length);
@@ -47,25 +53,26 @@ void write_module_line(listing_context& ctx, const module_descriptor& d, std::in
     std::uint16_t object_date = read_word(ctx.io, ctx.file());
     std::uint16_t object_time = read_word(ctx.io, ctx.file());
     if (d.work == work_data) {
-        out.put(date_text(d.entry_aux));
-        out.put(":");
-        out.put(time_text(d.entry));
+        line.add(date_text(d.entry_aux));
+        line.add(":");
+        line.add(time_text(d.entry));
     } else {
-        out.put(date_text(object_date));
-        out.put(":");
-        out.put(time_text(object_time));
+        line.add(date_text(object_date));
+        line.add(":");
+        line.add(time_text(object_time));
         if (std::uint16_t time_mark = object_time >> 11; time_mark != valid_time_mark) {
-            out.put("?");
-            out.put(int_text(time_mark));
-            out.put("? <> 10");
+            line.add("?");
+            line.add(int_text(time_mark));
+            line.add("? <> 10");
         }
     }
     if (d.work == work_sum) {
-        out.blanks(8);
+        line.blanks(8);
     } else {
-        out.put_right(int_text(d.version_major), 4);
-        out.put(point_text(d.version_minor));
+        line.right(int_text(d.version_major), 4);
+        line.add(point_text(d.version_minor));
     }
-    out.put_right(int_text(d.des_length + code_length_of(d)), 7);
-    out.line_end();
+    line.right(int_text(d.des_length + code_length_of(d)), 7);
+    line.add("\r\n");
+    out.put(line.view());
 }

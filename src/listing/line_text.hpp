@@ -1,0 +1,32 @@
+#pragma once
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+// A report line put together in place, so that it reaches standard output in one piece instead of
+// one write per field. Pieces that would pass its room are cut.
+class line_text {
+  public:
+    static constexpr std::size_t room = 320;
+
+    void add(std::string_view piece) {
+        std::size_t count = piece.size() < room - size_ ? piece.size() : room - size_;
+        std::memcpy(data_ + size_, piece.data(), count);
+        size_ += count;
+    }
+    void blanks(std::size_t count) {
+        if (count > room - size_) count = room - size_;
+        std::memset(data_ + size_, ' ', count);
+        size_ += count;
+    }
+    // `piece` right-aligned in a field of `width`; a wider piece overflows the field.
+    void right(std::string_view piece, std::size_t width) {
+        if (piece.size() < width) blanks(width - piece.size());
+        add(piece);
+    }
+    std::string_view view() const { return {data_, size_}; }
+
+  private:
+    char data_[room];
+    std::size_t size_ = 0;
+};
