@@ -24,24 +24,28 @@ struct byte_cells {
 };
 constexpr byte_cells cells;
 
+// The address that opens a dump line: right-aligned in 8, then two blanks.
+void open_dump_line(console_output& out, std::int64_t offset) {
+    out.put_right(wide_hex_text(static_cast<std::uint64_t>(offset)), 8);
+    out.put("  ");
+}
+
 // Ends a full dump line, makes the page break that falls there, and opens the next line.
 void next_dump_line(listing_context& ctx, std::int64_t next_offset) {
     console_output& out = ctx.out();
-    poll_break();
     out.line_end();
     ++ctx.state.line_count;
     if (ctx.state.line_count % page_length == 1) {
         out.put("\f");
         out.line("     addr    code                                code");
     }
-    out.put_right(wide_hex_text(static_cast<std::uint64_t>(next_offset)), 8);
-    out.put("  ");
+    open_dump_line(out, next_offset);
 }
 
-// Writes the bytes of one span that all fall into the current line, from offset `j` on.
+// Writes `count` bytes that all fall into the current line, the first at offset `j`.
 void write_cells(console_output& out, const unsigned char* bytes, std::size_t count,
                  std::int64_t j) {
-    // The longest run is a whole line: 16 cells and the gap.
+    // At most a whole line: 16 cells and the gap.
     char* into = out.reserve(16 * 4 + 2);
     if (!into) return;
     char* start = into;
@@ -55,6 +59,74 @@ void write_cells(console_output& out, const unsigned char* bytes, std::size_t co
         }
     }
     out.commit(static_cast<std::size_t>(into - start));
+}
+
+// The address that opens a dump line, straight into `into`: the offset in hex (two digits up to FF,
+// four up to FFFF, then as many as it needs; a code area never needs more than 8) right-aligned in
+// 8, then two blanks. Returns the 10 characters written.
+std::size_t put_address(char* into, std::int64_t offset) {
+    constexpr char digits[] = "0123456789ABCDEF";
+    auto value = static_cast<std::uint64_t>(offset);
+    int count = value <= 0xFF ? 2 : value <= 0xFFFF ? 4 : 0;
+    if (count == 0)
+        for (std::uint64_t rest = value; rest != 0; rest >>= 4) ++count;
+    std::memcpy(into, "          ", 10);
+    char* last = into + (count < 8 ? 8 : count) - 1;
+    for (int i = 0; i < count; ++i, value >>= 4) last[-i] = digits[value & 15];
+    return static_cast<std::size_t>(last - into) + 3;
+}
+
+// One whole line of 16 bytes, its line end and, unless a page break falls there, the address of
+// the next line, in one piece. False when the output has no room (a code is pending).
+bool dump_full_line(listing_context& ctx, const unsigned char* bytes, std::int64_t next) {
+    char* into = ctx.out().reserve(16 * 4 + 2 + 2 + 10);
+    if (!into) return false;
+    char* start = into;
+    for (int i = 0; i < 16; ++i) {
+        std::memcpy(into, cells.text[bytes[i]], 4);
+        into += 4;
+        if (i == 7) {
+            into[0] = ' ';
+            into[1] = ' ';
+            into += 2;
+        }
+    }
+    into[0] = '\r';
+    into[1] = '\n';
+    into += 2;
+    ++ctx.state.line_count;
+    bool page_break = ctx.state.line_count % page_length == 1;
+    if (!page_break) into += put_address(into, next);
+    ctx.out().commit(static_cast<std::size_t>(into - start));
+    if (page_break) {
+        ctx.out().put("\f");
+        ctx.out().line("     addr    code                                code");
+        open_dump_line(ctx.out(), next);
+    }
+    return true;
+}
+
+// Dumps `count` bytes from offset `j` on, line by line; returns the offset behind them.
+std::int64_t dump_bytes(listing_context& ctx, const unsigned char* bytes, std::size_t count,
+                        std::int64_t j) {
+    console_output& out = ctx.out();
+    poll_break();
+    while (count > 0) {
+        if ((j & 15) == 0 && count >= 16 && dump_full_line(ctx, bytes, j + 16)) {
+            bytes += 16;
+            count -= 16;
+            j += 16;
+            continue;
+        }
+        std::size_t line_left = static_cast<std::size_t>(16 - (j & 15));
+        std::size_t piece = count < line_left ? count : line_left;
+        write_cells(out, bytes, piece, j);
+        bytes += piece;
+        count -= piece;
+        j += static_cast<std::int64_t>(piece);
+        if ((j & 15) == 0) next_dump_line(ctx, j);
+    }
+    return j;
 }
 } // namespace
 
@@ -88,15 +160,12 @@ void dump_code(listing_context& ctx, std::int64_t code_length) {
     out.put("      00    date    time  ");
     std::int64_t j = 4;
     while (j < code_length) {
-        // Never past the end of the current line, so each span is written in one piece.
-        std::int64_t line_left = 16 - (j & 15);
-        std::int64_t want = code_length - j < line_left ? code_length - j : line_left;
-        auto bytes = file.read_span(ctx.io.host, static_cast<std::size_t>(want));
+        std::int64_t left = code_length - j;
+        auto bytes = file.read_span(ctx.io.host, left < 0x10000 ? static_cast<std::size_t>(left)
+                                                                 : std::size_t{0x10000});
         check_io(ctx.io.host, ctx.io.failure, file);
         if (bytes.empty()) raise_fault(read_past_end_code);
-        write_cells(out, bytes.data(), bytes.size(), j);
-        j += static_cast<std::int64_t>(bytes.size());
-        if ((j & 15) == 0) next_dump_line(ctx, j);
+        j = dump_bytes(ctx, bytes.data(), bytes.size(), j);
     }
     out.line_end();
     ++ctx.state.line_count;
