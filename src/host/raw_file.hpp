@@ -62,10 +62,11 @@ class raw_file {
         next_ += static_cast<std::size_t>(count);
         return true;
     }
-    // The next `count` bytes straight from the buffer when they are all there and no fault is
-    // planned; nullptr otherwise. They are not consumed.
+    // The next `count` bytes straight from the buffer when they are all there, no fault is planned
+    // and nothing is pending, so reading them could not fail; nullptr otherwise. Not consumed.
     const unsigned char* peek(const host_context& host, std::size_t count) const {
-        if (host.faults.active() || !backend_ || end_ - next_ < count) return nullptr;
+        if (host.faults.active() || host.pending.is_set() || !backend_ || end_ - next_ < count)
+            return nullptr;
         return reinterpret_cast<const unsigned char*>(buffer_.get() + next_);
     }
     void consume(std::size_t count) { next_ += count; }

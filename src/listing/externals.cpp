@@ -1,5 +1,7 @@
 #include "listing/externals.hpp"
 
+#include <cstring>
+
 #include "failure/key_service.hpp"
 #include "listing/format.hpp"
 #include "listing/page_control.hpp"
@@ -22,8 +24,16 @@ void walk_externals(listing_context& ctx) {
     if (ext_count > most_externals) warn_externals(out, ext_count);
     for (std::uint32_t i = 0; i < ext_count; ++i) {
         char ext_name[12];
-        read_name(ctx.io, file, ext_name);
-        std::uint16_t ext_nparams = read_word(ctx.io, file);
+        std::uint16_t ext_nparams;
+        // The name and its parameter count in one step when the buffer holds both.
+        if (const unsigned char* bytes = file.peek(ctx.io.host, 14)) {
+            std::memcpy(ext_name, bytes, 12);
+            ext_nparams = static_cast<std::uint16_t>(bytes[12] << 8 | bytes[13]);
+            file.consume(14);
+        } else {
+            read_name(ctx.io, file, ext_name);
+            ext_nparams = read_word(ctx.io, file);
+        }
         skip_bytes(ctx.io, file, 4 * std::int64_t{ext_nparams});
         std::uint16_t ext_uses = read_word(ctx.io, file);
         if (ctx.mode == listing_mode::all) {

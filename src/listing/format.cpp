@@ -1,26 +1,89 @@
 #include "listing/format.hpp"
 
+#include <cstring>
+
 namespace {
 constexpr char hex_digits[] = "0123456789ABCDEF";
 
-// Appends the two-digit form: a leading 0 below 10.
-void two_digits(short_text& t, unsigned value) {
-    t.data[t.size++] = static_cast<char>('0' + value / 10);
-    t.data[t.size++] = static_cast<char>('0' + value % 10);
+// "00" to "99": two digits at a time.
+struct digit_pairs {
+    char text[200];
+    constexpr digit_pairs() : text{} {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr digit_pairs pairs;
+
+char* put_pair(char* into, unsigned value) {
+    into[0] = pairs.text[2 * value];
+    into[1] = pairs.text[2 * value + 1];
+    return into + 2;
+}
+
+unsigned digit_count(std::uint64_t n) {
+    unsigned count = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++count;
+    }
+    return count;
+}
+
+// The digits of `n`, `count` of them, written backward from `last`.
+void put_digits_backward(char* last, std::uint64_t n, unsigned count) {
+    while (count >= 2) {
+        last -= 1;
+        put_pair(last, static_cast<unsigned>(n % 100));
+        last -= 1;
+        n /= 100;
+        count -= 2;
+    }
+    if (count == 1) *last = static_cast<char>('0' + n);
 }
 } // namespace
 
+char* put_decimal_right(char* into, std::uint64_t n, unsigned width) {
+    unsigned count = digit_count(n);
+    while (width > count) {
+        *into++ = ' ';
+        --width;
+    }
+    put_digits_backward(into + count - 1, n, count);
+    return into + count;
+}
+
+char* put_decimal(char* into, std::int64_t n) {
+    std::uint64_t magnitude = static_cast<std::uint64_t>(n);
+    if (n < 0) {
+        *into++ = '-';
+        magnitude = 0 - magnitude;
+    }
+    return put_decimal_right(into, magnitude, 0);
+}
+
+// The two-digit form of date and time fields: a leading 0 below 10. The fields never pass 99.
+char* put_date(char* into, std::uint16_t w) {
+    unsigned year = 1900u + (w >> 9);
+    into = put_pair(into, year / 100);
+    into = put_pair(into, year % 100);
+    *into++ = '.';
+    into = put_pair(into, (w >> 5) & 0xF);
+    *into++ = '.';
+    return put_pair(into, w & 0x1F);
+}
+
+char* put_time(char* into, std::uint16_t w) {
+    into = put_pair(into, (w >> 6) & 0x1F);
+    *into++ = '.';
+    return put_pair(into, w & 0x3F);
+}
+
 short_text int_text(std::int64_t n) {
     short_text t;
-    char digits[24];
-    int count = 0;
-    std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (n < 0) t.data[t.size++] = '-';
-    while (count > 0) t.data[t.size++] = digits[--count];
+    t.size = static_cast<std::uint8_t>(put_decimal(t.data, n) - t.data);
     return t;
 }
 
@@ -45,24 +108,13 @@ short_text wide_hex_text(std::uint64_t w) {
 
 short_text date_text(std::uint16_t w) {
     short_text t;
-    unsigned year = 1900u + (w >> 9);
-    t.data[0] = static_cast<char>('0' + year / 1000);
-    t.data[1] = static_cast<char>('0' + year / 100 % 10);
-    t.data[2] = static_cast<char>('0' + year / 10 % 10);
-    t.data[3] = static_cast<char>('0' + year % 10);
-    t.size = 4;
-    t.data[t.size++] = '.';
-    two_digits(t, (w >> 5) & 0xF);
-    t.data[t.size++] = '.';
-    two_digits(t, w & 0x1F);
+    t.size = static_cast<std::uint8_t>(put_date(t.data, w) - t.data);
     return t;
 }
 
 short_text time_text(std::uint16_t w) {
     short_text t;
-    two_digits(t, (w >> 6) & 0x1F);
-    t.data[t.size++] = '.';
-    two_digits(t, w & 0x3F);
+    t.size = static_cast<std::uint8_t>(put_time(t.data, w) - t.data);
     return t;
 }
 
@@ -78,9 +130,8 @@ void write_hex(console_output& out, std::uint16_t w, int digits) {
 
 short_text point_text(std::uint8_t minor) {
     short_text t;
-    t.data[t.size++] = '.';
-    short_text number = int_text(minor);
-    for (std::uint8_t i = 0; i < number.size; ++i) t.data[t.size++] = number.data[i];
-    while (t.size < 4) t.data[t.size++] = ' ';
+    std::memcpy(t.data, ".    ", 4);
+    put_decimal_right(t.data + 1, minor, 0);
+    t.size = 4;
     return t;
 }

@@ -12,6 +12,14 @@ struct short_text {
     std::string_view view() const { return {data, size}; }
 };
 
+// The writers behind the texts below: each puts its characters at `into` and returns the end.
+// Callers make sure of the room (at most 21 characters for a number, 10 for a date, 5 for a time).
+char* put_decimal(char* into, std::int64_t n);
+// `n` (not negative) right-aligned in `width`; a wider number overflows the field.
+char* put_decimal_right(char* into, std::uint64_t n, unsigned width);
+char* put_date(char* into, std::uint16_t w);
+char* put_time(char* into, std::uint16_t w);
+
 // Decimal, a "-" in front of a negative number, no leading blanks or zeros.
 short_text int_text(std::int64_t n);
 // Two upper-case hex digits up to FF, four above.

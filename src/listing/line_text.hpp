@@ -16,7 +16,10 @@ class line_text {
     }
     void blanks(std::size_t count) {
         if (count > room - size_) count = room - size_;
-        std::memset(data_ + size_, ' ', count);
+        if (count <= slack)
+            std::memcpy(data_ + size_, "                                ", slack);
+        else
+            std::memset(data_ + size_, ' ', count);
         size_ += count;
     }
     // `piece` right-aligned in a field of `width`; a wider piece overflows the field.
@@ -26,7 +29,16 @@ class line_text {
     }
     std::string_view view() const { return {data_, size_}; }
 
+    // Room for a field written in place by the format writers; `slack` bytes are always free
+    // behind the room, so a field of up to that many characters needs no test.
+    static constexpr std::size_t slack = 32;
+    char* end() { return data_ + size_; }
+    void set_end(char* end) {
+        std::size_t size = static_cast<std::size_t>(end - data_);
+        size_ = size < room ? size : room;
+    }
+
   private:
-    char data_[room];
+    char data_[room + slack];
     std::size_t size_ = 0;
 };

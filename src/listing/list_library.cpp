@@ -59,7 +59,6 @@ bool damaged(const module_descriptor& d, listing_mode mode) {
 }
 
 void list_entry(listing_context& ctx, const module_descriptor& d, std::int64_t entry_start) {
-    console_output& out = ctx.out();
     raw_file& file = ctx.file();
     ++ctx.state.module_nr;
     count_line(ctx);
@@ -68,9 +67,7 @@ void list_entry(listing_context& ctx, const module_descriptor& d, std::int64_t e
         set_position(ctx.io, file, entry_start + d.des_length);
         dump_code(ctx, code_length_of(d));
     } else {
-        out.put_right(int_text(ctx.state.module_nr), 3);
-        out.put("  ");
-        write_module_line(ctx, d, entry_start);
+        write_module_line(ctx, d, entry_start, ctx.state.module_nr);
         if (ctx.mode == listing_mode::params && d.work != 0) print_param_table(ctx, ctx.state.params);
         skip_bytes(ctx.io, file, code_length_of(d) - 4);
     }

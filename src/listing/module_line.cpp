@@ -22,11 +22,14 @@ constexpr std::uint16_t work_sum = 0;
 constexpr std::uint16_t work_data = 6;
 } // namespace
 
-void write_module_line(listing_context& ctx, const module_descriptor& d, std::int64_t entry_start) {
+void write_module_line(listing_context& ctx, const module_descriptor& d, std::int64_t entry_start,
+                       std::uint16_t module_nr) {
     console_output& out = ctx.out();
     // The line goes out in two pieces: what stands before the reads of the parameter list and the
     // object date, and the rest, so a failed read ends the line where the output stood.
     line_text line;
+    line.set_end(put_decimal_right(line.end(), module_nr, 3));
+    line.add("  ");
     line.add(kind_word(d.work));
     if (d.work == work_sum) {
         line.blanks(30);
@@ -39,10 +42,12 @@ void write_module_line(listing_context& ctx, const module_descriptor& d, std::in
             line.add(point_text(d.release_minor));
             line.add("   ");
         } else {
-            line.add(date_text(d.source_date));
-            line.add(":");
-            line.add(time_text(d.source_time));
-            line.add("  ");
+            char* at = put_date(line.end(), d.source_date);
+            *at++ = ':';
+            at = put_time(at, d.source_time);
+            *at++ = ' ';
+            *at++ = ' ';
+            line.set_end(at);
         }
         out.put(line.view());
         line = line_text{};
@@ -52,14 +57,11 @@ void write_module_line(listing_context& ctx, const module_descriptor& d, std::in
     }
     std::uint16_t object_date = read_word(ctx.io, ctx.file());
     std::uint16_t object_time = read_word(ctx.io, ctx.file());
-    if (d.work == work_data) {
-        line.add(date_text(d.entry_aux));
-        line.add(":");
-        line.add(time_text(d.entry));
-    } else {
-        line.add(date_text(object_date));
-        line.add(":");
-        line.add(time_text(object_time));
+    bool data_module = d.work == work_data;
+    char* at = put_date(line.end(), data_module ? d.entry_aux : object_date);
+    *at++ = ':';
+    line.set_end(put_time(at, data_module ? d.entry : object_time));
+    if (!data_module) {
         if (std::uint16_t time_mark = object_time >> 11; time_mark != valid_time_mark) {
             line.add("?");
             line.add(int_text(time_mark));
@@ -69,10 +71,14 @@ void write_module_line(listing_context& ctx, const module_descriptor& d, std::in
     if (d.work == work_sum) {
         line.blanks(8);
     } else {
-        line.right(int_text(d.version_major), 4);
+        line.set_end(put_decimal_right(line.end(), d.version_major, 4));
         line.add(point_text(d.version_minor));
     }
-    line.right(int_text(d.des_length + code_length_of(d)), 7);
+    std::int64_t size = d.des_length + code_length_of(d);
+    if (size >= 0)
+        line.set_end(put_decimal_right(line.end(), static_cast<std::uint64_t>(size), 7));
+    else
+        line.right(int_text(size), 7);
     line.add("\r\n");
     out.put(line.view());
 }
