@@ -14,6 +14,14 @@ class line_text {
         std::memcpy(data_ + size_, piece.data(), count);
         size_ += count;
     }
+    // A 12-byte name up to its first '#'.
+    void add_name(const char (&field)[12]) {
+        std::size_t length = 0;
+        while (length < 12 && field[length] != '#') ++length;
+        if (size_ + 12 > room) return add(std::string_view(field, length));
+        std::memcpy(data_ + size_, field, 12);
+        size_ += length;
+    }
     void blanks(std::size_t count) {
         if (count > room - size_) count = room - size_;
         if (count <= slack)

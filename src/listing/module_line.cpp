@@ -34,7 +34,7 @@ void write_module_line(listing_context& ctx, const module_descriptor& d, std::in
     if (d.work == work_sum) {
         line.blanks(30);
     } else {
-        line.add(name_text(d.name));
+        line.add_name(d.name);
         line.add("  ");
         if (ctx.mode == listing_mode::compiler) {
             line.add(compiler_name(d.compiler_id));
