@@ -86,7 +86,8 @@ void read_descriptor_fields(reader_context& io, raw_file& file, module_descripto
 } // namespace
 
 void read_descriptor(reader_context& io, raw_file& file, module_descriptor& d) {
-    d = module_descriptor{};
+    static constexpr module_descriptor cleared{};
+    d = cleared;
     if (file.at_end(io.host)) return;
     // A whole descriptor in the buffer is taken in one step; a short one is read field by field,
     // so the read that comes up short is the field's own.

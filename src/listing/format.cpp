@@ -25,10 +25,7 @@ char* put_pair(char* into, unsigned value) {
 
 unsigned digit_count(std::uint64_t n) {
     unsigned count = 1;
-    while (n >= 10) {
-        n /= 10;
-        ++count;
-    }
+    for (std::uint64_t power = 10; n >= power && count < 20; power *= 10) ++count;
     return count;
 }
 
@@ -47,9 +44,13 @@ void put_digits_backward(char* last, std::uint64_t n, unsigned count) {
 
 char* put_decimal_right(char* into, std::uint64_t n, unsigned width) {
     unsigned count = digit_count(n);
-    while (width > count) {
-        *into++ = ' ';
-        --width;
+    if (width > count) {
+        // A field of up to 16 is padded with one fixed-size copy.
+        if (width <= 16)
+            std::memcpy(into, "                ", 16);
+        else
+            std::memset(into, ' ', width - count);
+        into += width - count;
     }
     put_digits_backward(into + count - 1, n, count);
     return into + count;

@@ -13,7 +13,8 @@ struct short_text {
 };
 
 // The writers behind the texts below: each puts its characters at `into` and returns the end.
-// Callers make sure of the room (at most 21 characters for a number, 10 for a date, 5 for a time).
+// Callers make sure of the room (at most 21 characters for a number, or 16 plus its digits in a
+// right-aligned field; 10 for a date, 5 for a time).
 char* put_decimal(char* into, std::int64_t n);
 // `n` (not negative) right-aligned in `width`; a wider number overflows the field.
 char* put_decimal_right(char* into, std::uint64_t n, unsigned width);
