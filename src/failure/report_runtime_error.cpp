@@ -7,7 +7,7 @@
 
 namespace {
 // Each piece of the report is tested at once: its failure becomes the fault to report instead.
-void test_piece(host_context& host, std::source_location where = std::source_location::current()) {
+void test_piece(host_context& host, source_place where = source_place::current()) {
     if (std::uint16_t code = host.pending.take()) raise_fault(code, where);
 }
 } // namespace

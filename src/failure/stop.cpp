@@ -21,14 +21,14 @@ std::uint16_t unit_number(std::string_view file) {
 }
 } // namespace
 
-error_address address_of(const std::source_location& where) {
-    return {unit_number(where.file_name()), static_cast<std::uint16_t>(where.line())};
+error_address address_of(const source_place& where) {
+    return {unit_number(where.file), static_cast<std::uint16_t>(where.line)};
 }
 
 void stop_program(std::uint16_t exit_code) {
     throw program_stop{static_cast<std::int16_t>(exit_code), {}};
 }
 
-void raise_fault(std::uint16_t code, std::source_location where) {
+void raise_fault(std::uint16_t code, source_place where) {
     throw program_stop{static_cast<std::int16_t>(code), address_of(where)};
 }

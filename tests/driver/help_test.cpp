@@ -28,7 +28,8 @@ const std::string help_text =
 
 TEST(help, no_argument_or_upper_case_help_writes_the_help_text_and_exits_1) {
     fixture::temp_dir dir;
-    for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"HELP"}, {"HELP", "demo"}}) {
+    for (const auto& arguments :
+         std::vector<std::vector<std::string>>{{}, {"HELP"}, {"HELP", "demo"}}) {
         auto result = fixture::run_in_process(arguments);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.output, help_text);
