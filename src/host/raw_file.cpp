@@ -152,6 +152,10 @@ bool raw_file::skip_forward(host_context& host, std::int64_t count) {
 bool raw_file::at_end(host_context& host) {
     if (!backend_) return true;
     if (next_ < end_) return false;
+    if (std::uint16_t error = host.faults.check(host_op::read)) {
+        host.pending.set(error);
+        return true;
+    }
     return !fill(host);
 }
 

@@ -28,7 +28,7 @@ class raw_file {
 
     // Reads up to `count` bytes; fewer only at the end of the file or on a failure.
     std::size_t read(host_context& host, char* into, std::size_t count) {
-        if (!host.faults.active() && buffer_ && end_ - next_ >= count) {
+        if (!host.faults.active() && backend_ && end_ - next_ >= count) {
             std::memcpy(into, buffer_.get() + next_, count);
             next_ += count;
             return count;
@@ -72,7 +72,8 @@ class raw_file {
     void consume(std::size_t count) { next_ += count; }
     // Moves a stream (whose size cannot be known) forward by reading; false when it ends first.
     bool skip_forward(host_context& host, std::int64_t count);
-    // True when no byte is left to read.
+    // True when no byte is left to read. Finding that out may take a read, which can fail: its
+    // code is left pending and the file counts as ended.
     bool at_end(host_context& host);
     file_stamp stamp(host_context& host);
 

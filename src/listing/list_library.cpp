@@ -51,10 +51,12 @@ bool damaged(const module_descriptor& d, listing_mode mode) {
     std::uint32_t needed = 0;
     if (mode == listing_mode::detail)
         needed = d.work == 0 ? sum_descriptor_length : fixed_descriptor_length;
+    else if (mode == listing_mode::params && d.work != 0)
+        // A list of more than 30 stops the listing before the file is repositioned, whatever
+        // des_length says.
+        needed = d.nparams <= max_params ? fixed_descriptor_length + 4u * d.nparams : 0;
     else if (d.work != 0)
         needed = fixed_descriptor_length;
-    if (mode == listing_mode::params && d.work != 0 && d.nparams <= max_params)
-        needed = fixed_descriptor_length + 4u * d.nparams;
     return d.des_length < needed;
 }
 

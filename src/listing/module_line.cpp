@@ -49,8 +49,11 @@ void write_module_line(listing_context& ctx, const module_descriptor& d, std::in
             *at++ = ' ';
             line.set_end(at);
         }
-        out.put(line.view());
-        line = line_text{};
+    }
+    // A SUM entry's number, kind word and blanks go out before its object date is read too.
+    out.put(line.view());
+    line = line_text{};
+    if (d.work != work_sum) {
         if (ctx.mode == listing_mode::params)
             read_param_table(ctx, d.nparams, ctx.state.params, d.name);
         set_position(ctx.io, ctx.file(), entry_start + d.des_length);
