@@ -6,9 +6,10 @@ namespace {
 // The source units that can raise a fault, numbered from 1. A unit not listed gets the number
 // behind the last one.
 constexpr std::string_view units[] = {
-    "failure/stop.cpp",          "failure/report_runtime_error.cpp", "library/reader.cpp",
-    "listing/detail_listing.cpp", "params/param_list.cpp",           "params/param_file.cpp",
-    "driver/run_program.cpp",    "listing/list_library.cpp",
+    "failure/stop.cpp",           "failure/report_runtime_error.cpp", "library/reader.cpp",
+    "listing/detail_listing.cpp", "params/param_list.cpp",            "params/param_file.cpp",
+    "driver/run_program.cpp",     "listing/list_library.cpp",         "listing/module_line.cpp",
+    "listing/externals.cpp",      "listing/param_listing.cpp",
 };
 
 std::uint16_t unit_number(std::string_view file) {

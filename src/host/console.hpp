@@ -34,7 +34,8 @@ class console_output {
         : pending_(pending), sink_(sink), faults_(faults) {}
 
     void put(std::string_view text) {
-        if (pending_.is_set()) return;
+        // An empty text may have no data at all, which memcpy must not be given.
+        if (pending_.is_set() || text.empty()) return;
         if (text.size() > capacity - used_) {
             put_long(text);
             return;

@@ -26,7 +26,7 @@ void close_file(reader_context& io, raw_file& file) {
     if (io.failure.open_files[slot] == &file) io.failure.open_files[slot] = nullptr;
 }
 
-void read_past_end() { raise_fault(read_past_end_code); }
+void read_past_end(source_place where) { raise_fault(read_past_end_code, where); }
 
 namespace {
 std::uint16_t word_at(const unsigned char* bytes, std::size_t at) {

@@ -1,0 +1,168 @@
+#include "host/windows/windows_files.hpp"
+
+#include <algorithm>
+#include <windows.h>
+
+#include "host/dos_error.hpp"
+
+namespace {
+
+std::uint16_t last_dos_error() { return dos_error_of(static_cast<int>(GetLastError())); }
+
+char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The dots that end the last part of a name; none when that part is only dots ("." or "..").
+std::size_t trailing_dots(std::string_view name) {
+    std::size_t start = name.find_last_of("\\:");
+    std::string_view last = start == std::string_view::npos ? name : name.substr(start + 1);
+    std::size_t kept = last.find_last_not_of('.');
+    return kept == std::string_view::npos ? 0 : last.size() - kept - 1;
+}
+
+// One open handle. Only a disk file can be repositioned and has a size; a pipe, the console or a
+// device is a stream that moves forward by reading, as standard input on POSIX does.
+class windows_file final : public file_backend {
+  public:
+    windows_file(HANDLE handle, bool disk) : handle_(handle), disk_(disk) {}
+    ~windows_file() override {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+
+    std::size_t read_some(char* into, std::size_t count, std::uint16_t& error) override {
+        DWORD wanted = count < 0x40000000 ? static_cast<DWORD>(count) : 0x40000000;
+        DWORD got = 0;
+        if (ReadFile(handle_, into, wanted, &got, nullptr)) return got;
+        DWORD failure = GetLastError();
+        // The writer of a pipe went away: that is the end of the input, not a failure.
+        if (failure == ERROR_BROKEN_PIPE || failure == ERROR_HANDLE_EOF) return 0;
+        error = dos_error_of(static_cast<int>(failure));
+        return 0;
+    }
+    std::int64_t size(std::uint16_t& error) override {
+        if (!disk_) return -1;
+        LARGE_INTEGER answer{};
+        if (!GetFileSizeEx(handle_, &answer)) {
+            error = last_dos_error();
+            return -1;
+        }
+        return answer.QuadPart;
+    }
+    void seek(std::int64_t position, std::int64_t current, std::uint16_t& error) override {
+        if (disk_) {
+            LARGE_INTEGER where{};
+            where.QuadPart = position;
+            if (!SetFilePointerEx(handle_, where, nullptr, FILE_BEGIN)) error = last_dos_error();
+            return;
+        }
+        if (position < current) {
+            error = dos_error_of(ERROR_SEEK_ON_DEVICE);
+            return;
+        }
+        // The bytes behind the end of a stream are simply not there: the next read finds the end.
+        char scrap[64 * 1024];
+        std::int64_t left = position - current;
+        while (left > 0) {
+            std::size_t piece = left < static_cast<std::int64_t>(sizeof scrap)
+                                    ? static_cast<std::size_t>(left)
+                                    : sizeof scrap;
+            std::size_t got = read_some(scrap, piece, error);
+            if (error != 0 || got == 0) return;
+            left -= static_cast<std::int64_t>(got);
+        }
+    }
+    file_stamp stamp(std::uint16_t& error) override {
+        SYSTEMTIME local{};
+        if (disk_) {
+            FILETIME written{};
+            SYSTEMTIME universal{};
+            // The local time of that moment, with the daylight saving rule of its own date, as
+            // localtime gives it on POSIX; FileTimeToLocalFileTime would apply today's offset.
+            if (!GetFileTime(handle_, nullptr, nullptr, &written) ||
+                !FileTimeToSystemTime(&written, &universal) ||
+                !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local)) {
+                error = last_dos_error();
+                return {};
+            }
+        } else {
+            // A stream has no time of its own: its data is being written now.
+            GetLocalTime(&local);
+        }
+        return {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
+    }
+    std::uint16_t close() override {
+        HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return CloseHandle(handle) ? 0 : last_dos_error();
+    }
+
+  private:
+    HANDLE handle_;
+    bool disk_;
+};
+
+} // namespace
+
+std::unique_ptr<file_backend> windows_file_system::open(std::string_view dos_name,
+                                                        std::uint16_t& error) {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (dos_name.empty()) {
+        HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+        if (input == nullptr || input == INVALID_HANDLE_VALUE) {
+            error = 6;
+            return nullptr;
+        }
+        if (!DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &handle, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS)) {
+            error = last_dos_error();
+            return nullptr;
+        }
+        standard_input_taken_ = true;
+    } else {
+        if (dos_name.find('/') != std::string_view::npos ||
+            dos_name.find('\0') != std::string_view::npos) {
+            error = 2;
+            return nullptr;
+        }
+        std::string name(dos_name);
+        // Read-only, and others may go on reading and writing the file, as under DOS without SHARE.
+        handle = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            error = last_dos_error();
+            return nullptr;
+        }
+    }
+    DWORD type = GetFileType(handle);
+    if (type == FILE_TYPE_DISK) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (GetFileInformationByHandle(handle, &info) &&
+            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            CloseHandle(handle);
+            error = 5;
+            return nullptr;
+        }
+    }
+    return std::make_unique<windows_file>(handle, type == FILE_TYPE_DISK);
+}
+
+std::string windows_file_system::full_path(std::string_view dos_name) {
+    char buffer[MAX_PATH + 1];
+    DWORD length = 0;
+    if (dos_name.empty()) {
+        length = GetCurrentDirectoryA(sizeof buffer, buffer);
+        if (length > 0 && length < sizeof buffer - 1 && buffer[length - 1] != '\\')
+            buffer[length++] = '\\';
+    } else {
+        std::string name(dos_name.substr(0, dos_name.find('\0')));
+        length = GetFullPathNameA(name.c_str(), sizeof buffer, buffer, nullptr);
+    }
+    // A path longer than the buffer cannot be a file that was opened here; keep the name as given.
+    std::string path = length > 0 && length < sizeof buffer ? std::string(buffer, length)
+                                                            : std::string(dos_name);
+    // The system drops the dots that end a name ("LIB." is the file LIB); the heading shows the
+    // name as it was written, as the DOS expansion of a name does.
+    std::size_t dots = trailing_dots(dos_name);
+    if (dots > 0) path.append(dots - std::min(dots, trailing_dots(path)), '.');
+    for (char& c : path) c = upper_ascii(c);
+    return path;
+}
