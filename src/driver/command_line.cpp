@@ -60,9 +60,12 @@ void scan_options(std::string& text, command_options& options) {
 bool file_exists(host_context& host, failure_state& failure, std::string_view name) {
     raw_file probe;
     probe.open(host, name);
-    if (probe.is_open()) probe.close(host);
     failure.last_io_result = host.pending.take();
-    return failure.last_io_result == 0;
+    if (failure.last_io_result != 0) return false;
+    // The file opened, so it exists; how its close went does not change that.
+    probe.close(host);
+    host.pending.take();
+    return true;
 }
 
 void interpret_command_line(host_context& host, failure_state& failure,

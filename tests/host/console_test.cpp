@@ -1,0 +1,150 @@
+// Standard output: one buffer, text dropped while an I/O code is pending, a failed write left
+// pending, and a run whose output was lost never ending with status 0.
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/run_program.hpp"
+#include "host/host_context.hpp"
+#include "host/memory_files.hpp"
+#include "host/posix/posix_console.hpp"
+#include "host/posix/posix_files.hpp"
+#include "library_builder.hpp"
+#include "run_in_process.hpp"
+#include "test_console.hpp"
+
+namespace {
+
+struct console_fixture {
+    memory_file_system files;
+    fixture::string_sink sink;
+    fixture::string_keys keys;
+    std::unique_ptr<host_context> host = std::make_unique<host_context>(files, sink, keys);
+    console_output& out = host->out;
+};
+
+TEST(console_output, text_is_dropped_while_a_code_is_pending) {
+    console_fixture c;
+    c.out.line("one");
+    c.host->pending.set(5);
+    c.out.put("lost");
+    c.out.put_char('x');
+    c.out.blanks(3);
+    c.out.put_right("7", 4);
+    c.out.line("lost");
+    EXPECT_EQ(c.out.reserve(4), nullptr);
+    EXPECT_EQ(c.host->pending.take(), 5);
+    EXPECT_EQ(c.host->pending.take(), 0) << "taking the code resets it";
+    c.out.line("two");
+    c.out.flush();
+    EXPECT_EQ(c.sink.text, "one\r\ntwo\r\n");
+    EXPECT_EQ(c.out.first_failure(), 0);
+}
+
+TEST(console_output, a_failed_write_drops_its_bytes_and_leaves_its_code_pending) {
+    console_fixture c;
+    c.sink.fail_with = 101;
+    c.out.line("lost");
+    c.out.flush();
+    EXPECT_EQ(c.sink.text, "");
+    EXPECT_EQ(c.host->pending.code, 101);
+    EXPECT_EQ(c.out.first_failure(), 101);
+
+    c.sink.fail_with = 0;
+    c.out.line("dropped while 101 is pending");
+    c.host->pending.take();
+    c.out.line("after");
+    c.out.flush();
+    EXPECT_EQ(c.sink.text, "after\r\n");
+
+    c.sink.fail_with = 5;
+    c.out.line("x");
+    c.out.flush();
+    EXPECT_EQ(c.host->pending.code, 5);
+    EXPECT_EQ(c.out.first_failure(), 101) << "the first failure of the run is kept";
+}
+
+TEST(console_output, text_longer_than_the_buffer_goes_out_whole_and_in_order) {
+    std::string text;
+    for (std::size_t i = 0; i < 2 * console_output::capacity + 17; ++i)
+        text += static_cast<char>('a' + i % 23);
+    const std::string whole = "head" + text + "tail";
+
+    console_fixture c;
+    c.host->faults.arm(host_op::open, 0, 0); // count the writes
+    c.out.put("head");
+    c.out.put(text);
+    c.out.put("tail");
+    c.out.flush();
+    EXPECT_EQ(c.sink.text, whole);
+    EXPECT_EQ(c.host->faults.count_of(host_op::write), 3u);
+
+    console_fixture failing;
+    failing.host->faults.arm(host_op::write, 2, 101);
+    failing.out.put("head");
+    failing.out.put(text);
+    failing.out.put("tail");
+    failing.out.flush();
+    EXPECT_EQ(failing.sink.text, whole.substr(0, console_output::capacity))
+        << "the failed piece and everything behind it are dropped";
+    EXPECT_EQ(failing.host->pending.code, 101);
+}
+
+TEST(console_output, the_direct_write_goes_out_behind_the_buffer_despite_a_pending_code) {
+    console_fixture c;
+    c.out.line("buffered");
+    c.host->pending.set(101);
+    c.out.write_direct("last line\r\n");
+    EXPECT_EQ(c.sink.text, "buffered\r\nlast line\r\n");
+}
+
+TEST(posix_output, a_full_disk_is_code_101) {
+    int full = ::open("/dev/full", O_WRONLY);
+    if (full < 0) GTEST_SKIP() << "no /dev/full on this host";
+    std::fflush(stdout);
+    int saved = dup(1);
+    dup2(full, 1);
+    ::close(full);
+    posix_output output;
+    std::uint16_t code = output.write_all("x\r\n", 3);
+    dup2(saved, 1);
+    ::close(saved);
+    EXPECT_EQ(code, 101);
+}
+
+// A run on a real one-entry library whose standard output fails with `code` on every write.
+int run_with_failing_output(const std::vector<std::string_view>& arguments, std::uint16_t code) {
+    posix_file_system files;
+    fixture::string_sink sink;
+    sink.fail_with = code;
+    fixture::string_keys keys;
+    auto host = std::make_unique<host_context>(files, sink, keys);
+    return run_program(arguments, *host);
+}
+
+TEST(run_program, lost_output_turns_status_0_into_the_failure_code) {
+    fixture::temp_dir dir;
+    fixture::library lib;
+    lib.entries.push_back({.name = "ONE"});
+    fixture::write_library(dir.path() / "demo.p22", lib);
+
+    EXPECT_EQ(run_with_failing_output({"demo.p22"}, 0), 0);
+    EXPECT_EQ(run_with_failing_output({"demo.p22"}, 101), 101);
+    EXPECT_EQ(run_with_failing_output({"demo.p22"}, 159), 159);
+    EXPECT_EQ(run_with_failing_output({"missing.p22"}, 101), 2)
+        << "a failed run keeps its own code";
+
+    fixture::run_options options;
+    options.fault = fixture::injected_fault{host_op::write, 1, 101};
+    fixture::run_result result = fixture::run_in_process({"demo.p22"}, options);
+    EXPECT_EQ(result.status, 101);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.output_failure, 101);
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// The buffered DOS file record on real files: what reads, positions and seeks deliver inside and
+// across the buffer, the closed state, and the failures that fault injection plans.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/host_context.hpp"
+#include "host/posix/posix_files.hpp"
+#include "host/raw_file.hpp"
+#include "run_in_process.hpp"
+#include "test_console.hpp"
+
+namespace {
+
+std::uint8_t byte_at(std::size_t i) {
+    return static_cast<std::uint8_t>(i * 7 + i / 251);
+}
+
+struct file_fixture {
+    file_fixture() {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = byte_at(i);
+        dir.write("big.p22", bytes);
+    }
+    static constexpr std::size_t size = 3 * raw_file::buffer_size + 1234;
+    fixture::temp_dir dir;
+    posix_file_system files;
+    fixture::string_sink sink;
+    fixture::string_keys keys;
+    std::unique_ptr<host_context> host = std::make_unique<host_context>(files, sink, keys);
+    raw_file file;
+};
+
+// Reads `count` bytes and says whether they are the file's bytes at `at`.
+::testing::AssertionResult reads_bytes_of(host_context& host, raw_file& file, std::size_t at,
+                                          std::size_t count) {
+    std::vector<char> got(count);
+    std::size_t n = file.read(host, got.data(), count);
+    if (n != count) return ::testing::AssertionFailure() << "read " << n << " of " << count;
+    for (std::size_t i = 0; i < count; ++i)
+        if (static_cast<std::uint8_t>(got[i]) != byte_at(at + i))
+            return ::testing::AssertionFailure() << "wrong byte at " << at + i;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(raw_file, reads_and_moves_inside_and_across_the_buffer) {
+    constexpr std::int64_t b = raw_file::buffer_size;
+    for (bool counted : {false, true}) { // counting takes the paths that check every operation
+        file_fixture f;
+        if (counted) f.host->faults.arm(host_op::open, 0, 0);
+        host_context& host = *f.host;
+        f.file.open(host, "BIG.P22");
+        ASSERT_TRUE(f.file.is_open());
+        EXPECT_EQ(f.file.size(host), static_cast<std::int64_t>(f.size));
+        EXPECT_TRUE(reads_bytes_of(host, f.file, 0, 10));
+        f.file.seek(host, b - 6); // a read across the buffer's end
+        EXPECT_TRUE(reads_bytes_of(host, f.file, b - 6, 20));
+        EXPECT_EQ(f.file.position(host), b + 14);
+        f.file.seek(host, 3); // back before the buffer
+        EXPECT_TRUE(reads_bytes_of(host, f.file, 3, 5));
+        f.file.seek(host, 2 * b + 100); // far ahead
+        EXPECT_TRUE(reads_bytes_of(host, f.file, 2 * b + 100, f.size - (2 * b + 100)));
+        EXPECT_TRUE(f.file.at_end(host));
+        char scrap[4];
+        EXPECT_EQ(f.file.read(host, scrap, 4), 0u) << "nothing behind the end";
+        f.file.seek(host, static_cast<std::int64_t>(f.size) - 2);
+        EXPECT_FALSE(f.file.at_end(host));
+        EXPECT_EQ(f.file.read(host, scrap, 4), 2u) << "a short read at the end";
+        f.file.close(host);
+        EXPECT_FALSE(f.file.is_open());
+        EXPECT_EQ(host.pending.take(), 0) << (counted ? "counted" : "plain");
+    }
+}
+
+TEST(raw_file, every_operation_on_a_closed_file_is_file_not_open) {
+    file_fixture f;
+    host_context& host = *f.host;
+    f.file.open(host, "big.p22");
+    char scrap[8];
+    ASSERT_EQ(f.file.read(host, scrap, 8), 8u); // the buffer now holds bytes of the file
+    f.file.close(host);
+    ASSERT_EQ(host.pending.take(), 0);
+
+    EXPECT_EQ(f.file.read(host, scrap, 8), 0u);
+    EXPECT_EQ(host.pending.take(), 103) << "read";
+    f.file.position(host);
+    EXPECT_EQ(host.pending.take(), 103) << "position";
+    f.file.size(host);
+    EXPECT_EQ(host.pending.take(), 103) << "size";
+    f.file.seek(host, 0);
+    EXPECT_EQ(host.pending.take(), 103) << "seek";
+    f.file.close(host);
+    EXPECT_EQ(host.pending.take(), 103) << "close";
+}
+
+TEST(raw_file, a_planned_fault_fails_only_the_nth_operation_of_its_kind) {
+    file_fixture f;
+    host_context& host = *f.host;
+    host.faults.arm(host_op::read, 2, 152);
+    f.file.open(host, "big.p22");
+    EXPECT_TRUE(reads_bytes_of(host, f.file, 0, 4));
+    char scrap[4];
+    EXPECT_EQ(f.file.read(host, scrap, 4), 0u);
+    EXPECT_EQ(host.pending.take(), 152);
+    EXPECT_TRUE(reads_bytes_of(host, f.file, 4, 4)) << "the failed read moved nothing";
+    EXPECT_EQ(host.pending.take(), 0);
+    EXPECT_EQ(host.faults.count_of(host_op::read), 3u);
+}
+
+TEST(raw_file, a_failed_open_keeps_the_name_as_given_and_leaves_the_file_closed) {
+    file_fixture f;
+    host_context& host = *f.host;
+    host.faults.arm(host_op::open, 1, 5);
+    f.file.open(host, "c:BIG.P22");
+    EXPECT_FALSE(f.file.is_open());
+    EXPECT_EQ(f.file.name(), "c:BIG.P22");
+    EXPECT_EQ(host.pending.take(), 5);
+
+    const std::string long_name = std::string(90, 'x');
+    f.file.open(host, long_name);
+    EXPECT_EQ(f.file.name(), long_name.substr(0, 79));
+    EXPECT_EQ(host.pending.take(), 2);
+}
+
+TEST(raw_file, a_refused_close_still_leaves_the_file_closed) {
+    file_fixture f;
+    host_context& host = *f.host;
+    host.faults.arm(host_op::close, 1, 6);
+    f.file.open(host, "big.p22");
+    f.file.close(host);
+    EXPECT_EQ(host.pending.take(), 6);
+    EXPECT_FALSE(f.file.is_open());
+}
+
+TEST(raw_file, the_read_that_finds_the_end_can_fail_too) {
+    file_fixture f;
+    host_context& host = *f.host;
+    host.faults.arm(host_op::open, 0, 0);
+    f.file.open(host, "big.p22");
+    f.file.seek(host, static_cast<std::int64_t>(f.size));
+    host.faults.arm(host_op::read, host.faults.count_of(host_op::read) + 1, 5);
+    EXPECT_TRUE(f.file.at_end(host)) << "nothing more can be read";
+    EXPECT_EQ(host.pending.take(), 5);
+}
+
+} // namespace
