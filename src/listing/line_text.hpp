@@ -11,6 +11,7 @@ class line_text {
 
     void add(std::string_view piece) {
         std::size_t count = piece.size() < room - size_ ? piece.size() : room - size_;
+        if (count == 0) return;
         std::memcpy(data_ + size_, piece.data(), count);
         size_ += count;
     }
