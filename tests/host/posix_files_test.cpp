@@ -86,7 +86,19 @@ TEST(posix_file_system, a_file_without_read_permission_is_access_denied) {
     EXPECT_EQ(code, 5);
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define RIZIZAZI_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define RIZIZAZI_SANITIZED 1
+#endif
+
 TEST(posix_file_system, no_descriptor_left_is_too_many_open_files) {
+#ifdef RIZIZAZI_SANITIZED
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own while the limit is down";
+#endif
     fixture::temp_dir dir;
     dir.write("demo.p22", "x");
     posix_file_system files;
