@@ -33,7 +33,7 @@ listed run(const texts& arguments, const fixture::run_options& options = {}) {
         std::string path = line.substr(of + of_file.size(), end - of - of_file.size());
         if (of > heading.size())
             shown.mode = line.substr(heading.size() + 1, of - heading.size() - 1);
-        shown.file = path.substr(path.rfind('/') + 1);
+        shown.file = path.substr(path.find_last_of("/\\") + 1);
     }
     return shown;
 }

@@ -10,7 +10,7 @@
 
 #include "failure/error_messages.hpp"
 #include "host/file_backend.hpp"
-#include "host/posix/posix_files.hpp"
+#include "host_files.hpp"
 #include "library_builder.hpp"
 #include "run_in_process.hpp"
 
@@ -53,7 +53,7 @@ class tracking_files final : public file_system {
         int& open_now_;
         bool closed_ = false;
     };
-    posix_file_system real_;
+    host_file_system real_;
 };
 
 // Three short entries, one of them a SUM entry, with parameters and externals, so every mode

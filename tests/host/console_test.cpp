@@ -1,10 +1,7 @@
 // Standard output: one buffer, text dropped while an I/O code is pending, a failed write left
 // pending, and a run whose output was lost never ending with status 0.
-#include <cstdio>
-#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,8 +9,7 @@
 #include "driver/run_program.hpp"
 #include "host/host_context.hpp"
 #include "host/memory_files.hpp"
-#include "host/posix/posix_console.hpp"
-#include "host/posix/posix_files.hpp"
+#include "host_files.hpp"
 #include "library_builder.hpp"
 #include "run_in_process.hpp"
 #include "test_console.hpp"
@@ -103,23 +99,9 @@ TEST(console_output, the_direct_write_goes_out_behind_the_buffer_despite_a_pendi
     EXPECT_EQ(c.sink.text, "buffered\r\nlast line\r\n");
 }
 
-TEST(posix_output, a_full_disk_is_code_101) {
-    int full = ::open("/dev/full", O_WRONLY);
-    if (full < 0) GTEST_SKIP() << "no /dev/full on this host";
-    std::fflush(stdout);
-    int saved = dup(1);
-    dup2(full, 1);
-    ::close(full);
-    posix_output output;
-    std::uint16_t code = output.write_all("x\r\n", 3);
-    dup2(saved, 1);
-    ::close(saved);
-    EXPECT_EQ(code, 101);
-}
-
 // A run on a real one-entry library whose standard output fails with `code` on every write.
 int run_with_failing_output(const std::vector<std::string_view>& arguments, std::uint16_t code) {
-    posix_file_system files;
+    host_file_system files;
     fixture::string_sink sink;
     sink.fail_with = code;
     fixture::string_keys keys;

@@ -1,5 +1,7 @@
-// The real host's files: which DOS code a host error becomes, and the date and time of a file.
+// The real host: which DOS code a host error becomes, the date and time of a file, and a full
+// disk behind standard output.
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 
 #include "failure/error_messages.hpp"
 #include "host/dos_error.hpp"
+#include "host/posix/posix_console.hpp"
 #include "host/posix/posix_files.hpp"
 #include "library_builder.hpp"
 #include "run_in_process.hpp"
@@ -189,6 +192,20 @@ TEST(posix_file_system, the_heading_shows_the_stamp_in_the_time_zone_of_the_run)
     ASSERT_EQ(result.status, 0);
     EXPECT_NE(result.output.find("/DEMO.P22   1992-3-7 12:5\r\n"), std::string::npos)
         << result.output;
+}
+
+TEST(posix_output, a_full_disk_is_code_101) {
+    int full = ::open("/dev/full", O_WRONLY);
+    if (full < 0) GTEST_SKIP() << "no /dev/full on this host";
+    std::fflush(stdout);
+    int saved = dup(1);
+    dup2(full, 1);
+    ::close(full);
+    posix_output output;
+    std::uint16_t code = output.write_all("x\r\n", 3);
+    dup2(saved, 1);
+    ::close(saved);
+    EXPECT_EQ(code, 101);
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "host/host_context.hpp"
-#include "host/posix/posix_files.hpp"
 #include "host/raw_file.hpp"
+#include "host_files.hpp"
 #include "run_in_process.hpp"
 #include "test_console.hpp"
 
@@ -27,7 +27,7 @@ struct file_fixture {
     }
     static constexpr std::size_t size = 3 * raw_file::buffer_size + 1234;
     fixture::temp_dir dir;
-    posix_file_system files;
+    host_file_system files;
     fixture::string_sink sink;
     fixture::string_keys keys;
     std::unique_ptr<host_context> host = std::make_unique<host_context>(files, sink, keys);

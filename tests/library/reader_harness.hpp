@@ -7,8 +7,8 @@
 #include "failure/failure_state.hpp"
 #include "failure/stop.hpp"
 #include "host/host_context.hpp"
-#include "host/posix/posix_files.hpp"
 #include "host/raw_file.hpp"
+#include "host_files.hpp"
 #include "library/reader.hpp"
 #include "run_in_process.hpp"
 #include "test_console.hpp"
@@ -40,7 +40,7 @@ struct reader_harness {
     }
 
     temp_dir dir;
-    posix_file_system files;
+    host_file_system files;
     string_sink sink;
     string_keys keys;
     std::unique_ptr<host_context> host = std::make_unique<host_context>(files, sink, keys);

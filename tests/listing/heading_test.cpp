@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdlib>
-#include <ctime>
 
 #include "listing_fixture.hpp"
 #include "run_in_process.hpp"
+#include "time_zone.hpp"
 
 namespace {
 using namespace listing_test;
@@ -19,20 +18,7 @@ std::string upper(std::string text) {
 }
 
 class listing_heading_utc : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (const char* tz = std::getenv("TZ")) saved_ = tz;
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (saved_.empty())
-            unsetenv("TZ");
-        else
-            setenv("TZ", saved_.c_str(), 1);
-        tzset();
-    }
-    std::string saved_;
+    fixture::time_zone utc{"UTC"};
 };
 
 TEST_F(listing_heading_utc, title_names_the_mode_the_full_path_and_the_file_date) {
@@ -51,7 +37,7 @@ TEST_F(listing_heading_utc, title_names_the_mode_the_full_path_and_the_file_date
         EXPECT_EQ(lines[1], "") << option;
         // LOOKUP has no mode word: two blanks stand between the program name and "of".
         EXPECT_EQ(lines[2], "--   RIZIZAZI " + std::string(mode_word) + " of file: " +
-                                upper(dir.path().string()) + "/LIB.P22   1992-3-7  9:5")
+                                upper((dir.path() / "LIB.P22").string()) + "   1992-3-7  9:5")
             << option;
         EXPECT_EQ(lines[3], "") << option;
         EXPECT_EQ(result.status, 0) << option;

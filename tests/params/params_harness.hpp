@@ -9,7 +9,7 @@
 
 #include "failure/failure_state.hpp"
 #include "host/host_context.hpp"
-#include "host/posix/posix_files.hpp"
+#include "host_files.hpp"
 #include "params/param_store.hpp"
 #include "run_in_process.hpp"
 #include "test_console.hpp"
@@ -37,7 +37,7 @@ class params_harness {
         return texts;
     }
 
-    posix_file_system files;
+    host_file_system files;
     string_sink sink;
     string_keys keys;
     std::unique_ptr<host_context> host;

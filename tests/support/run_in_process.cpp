@@ -1,25 +1,23 @@
 #include "run_in_process.hpp"
 
-#include <cstdlib>
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <utime.h>
 
 #include "driver/run_program.hpp"
 #include "host/break_flag.hpp"
 #include "host/host_context.hpp"
-#include "host/posix/posix_files.hpp"
+#include "host_files.hpp"
 #include "test_console.hpp"
 
 namespace fixture {
 
 run_result run_in_process(const std::vector<std::string>& arguments, const run_options& options) {
-    posix_file_system real_files;
+    host_file_system real_files;
     file_system& files = options.files ? *options.files : real_files;
     string_sink sink;
     string_keys keys(options.keys);
@@ -39,9 +37,17 @@ run_result run_in_process(const std::vector<std::string>& arguments, const run_o
 }
 
 temp_dir::temp_dir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rizizazi-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = std::filesystem::canonical(pattern);
+    // A name nobody else holds: create_directory fails on one that exists, so no two tests meet.
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::mt19937_64 pick(std::random_device{}());
+    for (int attempt = 0;; ++attempt) {
+        std::filesystem::path candidate = base / ("rizizazi-test-" + std::to_string(pick()));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = std::filesystem::canonical(candidate);
+            break;
+        }
+        if (attempt == 100) throw std::runtime_error("no fresh temporary directory");
+    }
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
 }
@@ -73,9 +79,8 @@ void temp_dir::touch(const std::string& name, int year, int month, int day, int 
     when.tm_hour = hour;
     when.tm_min = minute;
     when.tm_isdst = -1;
-    utimbuf times{};
-    times.actime = times.modtime = std::mktime(&when);
-    utime((path_ / name).c_str(), &times);
+    auto moment = std::chrono::system_clock::from_time_t(std::mktime(&when));
+    std::filesystem::last_write_time(path_ / name, std::chrono::file_clock::from_sys(moment));
 }
 
 std::vector<std::string> report_lines(const std::string& output) {

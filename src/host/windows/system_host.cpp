@@ -15,7 +15,9 @@ struct system_host::parts {
 system_host::system_host() : parts_(std::make_unique<parts>()) {}
 system_host::~system_host() = default;
 
-host_context& system_host::context() { return parts_->context; }
+host_context& system_host::context() {
+    return parts_->context;
+}
 
 void system_host::report_on_standard_error(std::string_view line) {
     HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
@@ -29,4 +31,6 @@ void system_host::report_on_standard_error(std::string_view line) {
     }
 }
 
-void system_host::install_break_handler() { ::install_break_handler(); }
+void system_host::install_break_handler() {
+    ::install_break_handler();
+}

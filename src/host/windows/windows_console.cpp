@@ -35,9 +35,9 @@ void* windows_keys::key_handle() {
     if (!files_.standard_input_taken()) return GetStdHandle(STD_INPUT_HANDLE);
     if (!console_tried_) {
         console_tried_ = true;
-        HANDLE console = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                     nullptr);
+        HANDLE console =
+            CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
         DWORD mode = 0;
         if (console != INVALID_HANDLE_VALUE && !GetConsoleMode(console, &mode)) {
             CloseHandle(console);
@@ -59,8 +59,10 @@ bool is_modifier(WORD key) {
     case VK_SCROLL:
     case VK_LWIN:
     case VK_RWIN:
-    case VK_APPS: return true;
-    default: return false;
+    case VK_APPS:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -70,9 +72,12 @@ int key_code_of(const KEY_EVENT_RECORD& key) {
     int scan = key.wVirtualScanCode & 0xFF;
     DWORD state = key.dwControlKeyState;
     int shift = 0;
-    if (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) shift = 3;
-    else if (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) shift = 2;
-    else if (state & SHIFT_PRESSED) shift = 1;
+    if (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED))
+        shift = 3;
+    else if (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED))
+        shift = 2;
+    else if (state & SHIFT_PRESSED)
+        shift = 1;
     if (scan >= 59 && scan <= 68) { // F1 to F10
         constexpr int offsets[] = {0, 25, 35, 45};
         return scan + offsets[shift];
@@ -95,8 +100,8 @@ int windows_keys::read_console_key(void* console) {
         const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
         if (!key.bKeyDown || is_modifier(key.wVirtualKeyCode)) continue;
         int character = static_cast<unsigned char>(key.uChar.AsciiChar);
-        bool alt = key.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED);
-        if (character != 0 && !alt) return character;
+        // A key that gives a character gives it, with AltGr too (it is Ctrl and right Alt).
+        if (character != 0) return character;
         pending_code_ = key_code_of(key);
         return 0;
     }
@@ -149,4 +154,6 @@ BOOL WINAPI on_control(DWORD event) {
 }
 } // namespace
 
-void install_break_handler() { SetConsoleCtrlHandler(on_control, TRUE); }
+void install_break_handler() {
+    SetConsoleCtrlHandler(on_control, TRUE);
+}

@@ -7,9 +7,13 @@
 
 namespace {
 
-std::uint16_t last_dos_error() { return dos_error_of(static_cast<int>(GetLastError())); }
+std::uint16_t last_dos_error() {
+    return dos_error_of(static_cast<int>(GetLastError()));
+}
 
-char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper_ascii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // The dots that end the last part of a name; none when that part is only dots ("." or "..").
 std::size_t trailing_dots(std::string_view name) {
@@ -157,12 +161,13 @@ std::string windows_file_system::full_path(std::string_view dos_name) {
         length = GetFullPathNameA(name.c_str(), sizeof buffer, buffer, nullptr);
     }
     // A path longer than the buffer cannot be a file that was opened here; keep the name as given.
-    std::string path = length > 0 && length < sizeof buffer ? std::string(buffer, length)
-                                                            : std::string(dos_name);
+    std::string path =
+        length > 0 && length < sizeof buffer ? std::string(buffer, length) : std::string(dos_name);
     // The system drops the dots that end a name ("LIB." is the file LIB); the heading shows the
     // name as it was written, as the DOS expansion of a name does.
     std::size_t dots = trailing_dots(dos_name);
     if (dots > 0) path.append(dots - std::min(dots, trailing_dots(path)), '.');
-    for (char& c : path) c = upper_ascii(c);
+    for (char& c : path)
+        c = upper_ascii(c);
     return path;
 }
