@@ -1,0 +1,395 @@
+#!/usr/bin/env python3
+"""The built tool as a real process, for what only a process shows: its exit status and standard
+error when standard output is full, closed or a pipe that closes early; a break request while it
+lists and while a pause waits, on a pipe and on a terminal; libraries that are a directory, that
+cannot be read, or that pass 2 GiB.
+
+Usage: process_test.py RIZIZAZI [test name ...]. Exits 77 when every test that ran was skipped."""
+import os
+import pty
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import unittest
+
+binary = os.path.abspath(sys.argv[1])
+environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TZ": "UTC", "LC_ALL": "C"}
+end_of_job = b"\r\n--   end of job.\r\n\r\n"
+prompt = b"press any to continue "
+
+
+# --- library files, written field by field as the format lays them out (big-endian words) ---
+
+def word(value):
+    return struct.pack(">H", value)
+
+
+def pack_date(year, month, day):
+    return (year - 1900) << 9 | month << 5 | day
+
+
+def pack_time(hour, minute, mark=10):
+    return mark << 11 | hour << 6 | minute
+
+
+def descriptor(name, pages, pagesize, last, work=1):
+    """A 44-byte descriptor: source 1992-10-16 14:30, version 1.0, no parameters."""
+    return (word(44) + word(pages) + word(pagesize) + word(last) + word(work) +
+            name.encode().ljust(12, b"#") + word(0) * 6 + word(pack_date(1992, 10, 16)) +
+            word(pack_time(14, 30, 0)) + bytes([1, 0, 0, 0]) + word(0))
+
+
+def code_words():
+    """The first two words of a code area: object date 1992-10-17, time 09:05."""
+    return word(pack_date(1992, 10, 17)) + word(pack_time(9, 5))
+
+
+def small_entry(name, image=False, uses=0):
+    """A program with a code area of 8 bytes and, in a library, one external SUB."""
+    entry = descriptor(name, 1, 512, 8) + code_words() + bytes(4)
+    if not image:
+        entry += word(1) + b"SUB#########" + word(0) + word(uses) + bytes(4 * uses) + word(0)
+    return entry
+
+
+def module_line(nr, name, size):
+    return b"%3d  PROGRAM   %s  1992.10.16:14.30  1992.10.17:09.05   1.0  %7d\r\n" % (
+        nr, name.encode(), size)
+
+
+def run(args, cwd, **options):
+    options.setdefault("stdout", subprocess.PIPE)
+    options.setdefault("stderr", subprocess.PIPE)
+    return subprocess.run([binary] + args, cwd=cwd, env=environment, timeout=60, **options)
+
+
+class in_temp_dir(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="rizizazi-cli-")
+        os.chmod(self.dir, 0o755)
+        self.processes = []
+
+    def tearDown(self):
+        for p in self.processes:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+            for stream in (p.stdin, p.stdout, p.stderr):
+                if stream:
+                    stream.close()
+        shutil.rmtree(self.dir)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def write_big_library(self, name="big.p22", entries=20000):
+        """A library whose listing (about 1.4 MB) is far more than a pipe holds."""
+        self.write(name, b"".join(small_entry("M%05d" % i) for i in range(entries)))
+
+    def start(self, args, **options):
+        p = subprocess.Popen([binary] + args, cwd=self.dir, env=environment, **options)
+        self.processes.append(p)
+        return p
+
+    def read_until(self, fd, marker, have=b"", count=1, seconds=20):
+        """Reads fd until `marker` has come `count` times; fails after `seconds`."""
+        deadline = time.monotonic() + seconds
+        data = have
+        while data.count(marker) < count:
+            left = deadline - time.monotonic()
+            self.assertGreater(left, 0, "no %r in time; have %r" % (marker, data[-300:]))
+            ready, _, _ = select.select([fd], [], [], left)
+            if ready:
+                piece = os.read(fd, 65536)
+                self.assertTrue(piece, "output ended before %r: %r" % (marker, data[-300:]))
+                data += piece
+        return data
+
+    def read_rest(self, fd):
+        data = b""
+        while True:
+            piece = os.read(fd, 65536)
+            if not piece:
+                return data
+            data += piece
+
+    def expect_prefix(self, part, whole):
+        self.assertTrue(whole.startswith(part),
+                        "not the start of the whole listing; ends %r" % part[-200:])
+
+
+class output(in_temp_dir):
+    """Standard output that fails: a full disk, a closed descriptor."""
+
+    def test_a_full_disk_ends_with_101_and_one_line_on_standard_error(self):
+        self.write("small.p22", small_entry("ONE") + small_entry("TWO"))
+        self.write_big_library()
+        # A small listing fails at the final flush, a big one while it lists.
+        for args in (["small.p22"], ["small.p22", "/d"], ["big.p22"], ["big.p22", "/a/q"]):
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                result = run(args, self.dir, stdout=full)
+                self.assertEqual(result.returncode, 101)
+                self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+                self.assertTrue(result.stderr.endswith(b"\n"))
+                self.assertIn(b"Disk full", result.stderr)
+
+    def test_a_full_disk_keeps_a_status_that_is_not_0(self):
+        with open("/dev/full", "wb") as full:
+            for args, status in ((["HELP"], 1), (["missing.p22"], 2)):
+                with self.subTest(args=args):
+                    result = run(args, self.dir, stdout=full)
+                    self.assertEqual(result.returncode, status)
+                    self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+
+    def test_a_closed_standard_output_fails_without_a_crash(self):
+        self.write("small.p22", small_entry("ONE"))
+        self.write_big_library()
+        for args in ("small.p22", "big.p22 /d"):
+            with self.subTest(args=args):
+                result = subprocess.run(["sh", "-c", 'exec "$0" %s >&-' % args, binary],
+                                        cwd=self.dir, env=environment, capture_output=True,
+                                        timeout=60)
+                # A status of its own, not 0 and not a signal.
+                self.assertGreater(result.returncode, 0)
+                self.assertLess(result.returncode, 128)
+                self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+
+
+class pipe(in_temp_dir):
+    """Output into a pipe whose reader goes away: the default SIGPIPE ends the process."""
+
+    def test_a_pipe_closed_early_ends_the_process_quietly_and_promptly(self):
+        self.write_big_library()
+        started = time.monotonic()
+        result = subprocess.run(
+            ["bash", "-c", 'set -o pipefail; "$0" big.p22 2>err | head -1 >first; '
+                           'echo "${PIPESTATUS[0]}"', binary],
+            cwd=self.dir, env=environment, capture_output=True, timeout=60)
+        self.assertLess(time.monotonic() - started, 20)
+        self.assertEqual(result.stdout, b"141\n")
+        with open(self.path("err"), "rb") as f:
+            self.assertEqual(f.read(), b"")
+        with open(self.path("first"), "rb") as f:
+            self.assertEqual(f.read(), b"       RAREroruro,  rel. 1.23,   1992.10.16\r\n")
+
+    def test_the_process_is_ended_by_sigpipe(self):
+        self.write_big_library()
+        p = self.start(["big.p22", "/a"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.read_until(p.stdout.fileno(), b"\r\n")
+        p.stdout.close()
+        self.assertEqual(p.wait(timeout=20), -signal.SIGPIPE)
+        self.assertEqual(p.stderr.read(), b"")
+
+
+class break_request(in_temp_dir):
+    """SIGINT is a normal stop with status 255: nothing reported, the output so far written."""
+
+    def expect_quiet_break(self, p, output, whole):
+        self.assertEqual(p.wait(timeout=20), 255)
+        self.assertEqual(p.stderr.read(), b"")
+        self.assertNotIn(b"Runtime error", output)
+        self.assertNotIn(b"end of job", output)
+        self.expect_prefix(output, whole)
+
+    def test_sigint_while_listing_into_a_slow_pipe(self):
+        self.write_big_library()
+        whole = run(["big.p22"], self.dir).stdout
+        p = self.start(["big.p22"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # Output arrives once the 64 KiB buffer has filled: the listing runs, and with nobody
+        # reading it soon waits for the pipe.
+        have = self.read_until(p.stdout.fileno(), b"\r\n")
+        time.sleep(0.3)
+        p.send_signal(signal.SIGINT)
+        output = have + self.read_rest(p.stdout.fileno())
+        self.expect_quiet_break(p, output, whole)
+        # Everything listed before the break was flushed, up to the end of a line.
+        self.assertGreater(len(output), 65536)
+        self.assertTrue(output.endswith(b"\r\n"))
+        self.assertLess(len(output), len(whole))
+
+    def test_sigint_while_a_pause_waits_for_a_key_from_a_pipe(self):
+        self.write("two.p22", small_entry("ONE") + small_entry("TWO"))
+        whole = run(["two.p22", "/t"], self.dir, input=b"x").stdout
+        p = self.start(["two.p22", "/t"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE)
+        have = self.read_until(p.stdout.fileno(), prompt)
+        p.send_signal(signal.SIGINT)
+        output = have + self.read_rest(p.stdout.fileno())
+        self.expect_quiet_break(p, output, whole)
+        self.assertTrue(output.endswith(prompt), output)
+        self.assertIn(module_line(1, "ONE", 52), output)
+
+    def test_a_pause_on_a_terminal_reads_raw_keys_and_a_break_restores_the_terminal(self):
+        entries = ["E%d" % i for i in range(1, 6)]
+        self.write("five.p22", b"".join(small_entry(name) for name in entries))
+        whole = run(["five.p22", "/t"], self.dir, input=b"abcde").stdout
+        master, slave = pty.openpty()
+        try:
+            before = termios.tcgetattr(slave)
+            p = self.start(["five.p22", "/t"], stdin=slave, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE)
+            out = p.stdout.fileno()
+            have = self.read_until(out, prompt)
+            # While it waits the terminal is raw: one key, no line end, no echo. The prompt is
+            # flushed just before the terminal is switched, so give the switch a moment.
+            deadline = time.monotonic() + 10
+            while termios.tcgetattr(slave)[3] & termios.ICANON and time.monotonic() < deadline:
+                time.sleep(0.01)
+            lflag = termios.tcgetattr(slave)[3]
+            self.assertFalse(lflag & termios.ICANON)
+            self.assertFalse(lflag & termios.ECHO)
+            os.write(master, b"x")
+            have = self.read_until(out, prompt, have, count=2)
+            # A cursor key is one key of two characters: the second ends the next pause at once.
+            os.write(master, b"\x1b[A")
+            have = self.read_until(out, prompt, have, count=4)
+            time.sleep(0.3)
+            while select.select([out], [], [], 0)[0]:
+                have += os.read(out, 65536)
+            self.assertEqual(have.count(prompt), 4, "the fourth pause must wait")
+            p.send_signal(signal.SIGINT)
+            output = have + self.read_rest(out)
+            self.expect_quiet_break(p, output, whole)
+            self.assertIn(module_line(4, "E4", 52), output)
+            self.assertNotIn(b"E5", output)
+            self.assertEqual(termios.tcgetattr(slave)[3], before[3],
+                             "the terminal's modes are restored")
+        finally:
+            os.close(master)
+            os.close(slave)
+
+
+class files(in_temp_dir):
+    """Libraries the host cannot give as files."""
+
+    def test_a_directory_is_no_library_file(self):
+        os.mkdir(self.path("sub.p22"))
+        os.mkdir(self.path("params"))
+        for args, stdin, text in (
+                (["sub.p22"], None, b"*** File does not exist: sub.p22\r\n"),
+                (["sub"], None, b"*** File does not exist: sub\r\n"),
+                (["/a"], "sub.p22", b"*** File does not exist: \r\n"),
+                (["paramin-params"], None, b"!!  Paramin file params  not found.\r\n")):
+            with self.subTest(args=args, stdin=stdin):
+                # os.open, not open: Python refuses to open a directory as a file.
+                source = os.open(self.path(stdin) if stdin else os.devnull, os.O_RDONLY)
+                try:
+                    result = run(args, self.dir, stdin=source)
+                finally:
+                    os.close(source)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, text)
+                self.assertEqual(result.stderr, b"")
+
+    def test_a_file_without_read_permission_is_not_found(self):
+        self.write("locked.p22", small_entry("LOCKED"))
+        self.write("locked.txt", b"locked.p22 /a")
+        os.chmod(self.path("locked.p22"), 0)
+        os.chmod(self.path("locked.txt"), 0)
+        prefix = []
+        if os.geteuid() == 0:
+            setpriv = shutil.which("setpriv")
+            if not setpriv or not nobody_can_run():
+                self.skipTest("running as root, and user nobody cannot be used to drop the right")
+            prefix = [setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+        for args, text in ((["locked.p22"], b"*** File does not exist: locked.p22\r\n"),
+                           (["locked"], b"*** File does not exist: locked\r\n"),
+                           (["paramin-locked.txt"], b"!!  Paramin file locked.txt  not found.\r\n")):
+            with self.subTest(args=args):
+                result = subprocess.run(prefix + [binary] + args, cwd=self.dir, env=environment,
+                                        capture_output=True, timeout=60)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, text)
+                self.assertEqual(result.stderr, b"")
+
+
+def nobody_can_run():
+    try:
+        result = subprocess.run(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                 binary, "HELP"], capture_output=True, timeout=30)
+    except OSError:
+        return False
+    return result.returncode == 1
+
+
+class large_file(in_temp_dir):
+    """A sparse library of 2 GiB + 1 byte, whose last entry reaches past the 2 GiB position."""
+
+    size = 2 ** 31 + 1
+
+    def write_sparse(self, name, pieces, size):
+        with open(self.path(name), "wb") as f:
+            for offset, data in pieces:
+                f.seek(offset)
+                f.write(data)
+            f.truncate(size)
+        if os.stat(self.path(name)).st_blocks * 512 > 64 * 1024 * 1024:
+            self.skipTest("the file system does not keep the file sparse")
+
+    def far_entry(self, start, externals_length):
+        """The entry from `start` to the end of the file: its code area fills the gap to its
+        externals section (none in an image), on 65535-byte pages."""
+        code_length = self.size - start - 44 - externals_length
+        pages, pagesize = 32769, 65535
+        last = code_length - (pages - 1) * pagesize
+        self.assertTrue(4 <= last <= 65535)
+        return descriptor("FARAWAY", pages, pagesize, last) + code_words(), 44 + code_length
+
+    def test_a_library_walk_reads_its_last_word_across_2_gib(self):
+        near = small_entry("NEAR", uses=2)
+        externals = word(1) + b"FAR#########" + word(0) + word(7) + bytes(28) + word(0)
+        far, far_size = self.far_entry(len(near), len(externals))
+        # The externals section ends the file: its last word takes the bytes at 2 GiB - 1 and 2 GiB.
+        self.write_sparse("huge.p22", [(0, near + far), (self.size - len(externals), externals)],
+                          self.size)
+        for option in ("/l", "/a", "/p", "/c"):
+            with self.subTest(option=option):
+                result = run(["huge.p22", option], self.dir)
+                self.assertEqual(result.returncode, 0, result.stdout[-500:])
+                self.assertTrue(result.stdout.endswith(end_of_job))
+                if option in ("/l", "/a", "/p"):
+                    self.assertIn(module_line(1, "NEAR", 52), result.stdout)
+                    self.assertIn(module_line(2, "FARAWAY", far_size), result.stdout)
+                if option == "/a":
+                    self.assertIn(b"\r\n               FAR  external called   7 time(s)\r\n",
+                                  result.stdout)
+        # One byte short, that word is cut: the read past the end is reported.
+        os.truncate(self.path("huge.p22"), self.size - 1)
+        result = run(["huge.p22"], self.dir)
+        self.assertEqual(result.returncode, 100)
+        self.assertIn(b"*** Runtime error ( 100): Read past end of file", result.stdout)
+
+    def test_an_image_walk_skips_to_the_end_past_2_gib(self):
+        near = small_entry("NEAR", image=True)
+        far, far_size = self.far_entry(len(near), 0)
+        self.write_sparse("huge.b22", [(0, near + far)], self.size)
+        result = run(["huge", "/i"], self.dir)
+        self.assertEqual(result.returncode, 0, result.stdout[-500:])
+        self.assertIn(module_line(1, "NEAR", 52) + module_line(2, "FARAWAY", far_size),
+                      result.stdout)
+        self.assertTrue(result.stdout.endswith(end_of_job))
+        # One byte short, the skip over the code area would leave the file: exit 100, no report.
+        os.truncate(self.path("huge.b22"), self.size - 1)
+        result = run(["huge", "/i"], self.dir)
+        self.assertEqual(result.returncode, 100)
+        self.assertNotIn(b"Runtime error", result.stdout)
+        self.assertTrue(result.stdout.endswith(module_line(2, "FARAWAY", far_size)))
+
+
+if __name__ == "__main__":
+    program = unittest.main(argv=[sys.argv[0]] + sys.argv[2:], exit=False, verbosity=2)
+    outcome = program.result
+    ran = outcome.testsRun
+    if not outcome.wasSuccessful():
+        sys.exit(1)
+    sys.exit(77 if ran and len(outcome.skipped) == ran else 0)
