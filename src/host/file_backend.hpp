@@ -22,6 +22,11 @@ class file_backend {
     virtual void seek(std::int64_t position, std::int64_t current, std::uint16_t& error) = 0;
     virtual file_stamp stamp(std::uint16_t& error) = 0;
     virtual std::uint16_t close() = 0;
+
+  protected:
+    // Moves a stream forward by reading and dropping `count` bytes; the bytes behind its end are
+    // simply not there, and the next read finds the end.
+    void read_forward(std::int64_t count, std::uint16_t& error);
 };
 
 // The file system behind DOS names: the one way the program reaches files.

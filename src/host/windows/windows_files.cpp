@@ -62,17 +62,7 @@ class windows_file final : public file_backend {
             error = dos_error_of(ERROR_SEEK_ON_DEVICE);
             return;
         }
-        // The bytes behind the end of a stream are simply not there: the next read finds the end.
-        char scrap[64 * 1024];
-        std::int64_t left = position - current;
-        while (left > 0) {
-            std::size_t piece = left < static_cast<std::int64_t>(sizeof scrap)
-                                    ? static_cast<std::size_t>(left)
-                                    : sizeof scrap;
-            std::size_t got = read_some(scrap, piece, error);
-            if (error != 0 || got == 0) return;
-            left -= static_cast<std::int64_t>(got);
-        }
+        read_forward(position - current, error);
     }
     file_stamp stamp(std::uint16_t& error) override {
         SYSTEMTIME local{};
