@@ -4,6 +4,7 @@
 
 #include "failure/key_service.hpp"
 #include "listing/format.hpp"
+#include "listing/line_text.hpp"
 #include "listing/page_control.hpp"
 
 namespace {
@@ -47,13 +48,14 @@ bool take_whole_record(listing_context& ctx, external_record& record) {
 }
 
 void write_all_line(listing_context& ctx, const external_record& record) {
-    console_output& out = ctx.out();
     count_line(ctx);
-    out.blanks(15);
-    out.put(name_text(record.ext_name));
-    out.put("  external called ");
-    out.put_right(int_text(record.ext_uses), 3);
-    out.line(" time(s)");
+    line_text line;
+    line.blanks(15);
+    line.add_name(record.ext_name);
+    line.add("  external called ");
+    line.set_end(put_decimal_right(line.end(), record.ext_uses, 3));
+    line.add(" time(s)\r\n");
+    ctx.out().put(line.view());
 }
 
 void warn_uses(listing_context& ctx, const external_record& record) {

@@ -2,6 +2,7 @@
 
 #include "failure/stop_with.hpp"
 #include "listing/format.hpp"
+#include "listing/line_text.hpp"
 #include "listing/page_control.hpp"
 
 namespace {
@@ -43,25 +44,27 @@ void read_param_table(listing_context& ctx, std::uint16_t count, param_table& ta
 }
 
 void print_param_table(listing_context& ctx, const param_table& table) {
-    console_output& out = ctx.out();
     for (std::uint16_t i = 0; i < table.count; ++i) {
         count_line(ctx);
         decoded_param param = decode(table.pairs[i].param_code);
-        out.blanks(13);
-        out.put_right(int_text(i + 1), 2);
-        out.put(": ");
-        out.put(param_kind_text[param.kind]);
-        out.put(" ");
+        line_text line;
+        line.blanks(13);
+        line.set_end(put_decimal_right(line.end(), i + 1u, 2));
+        line.add(": ");
+        line.add(param_kind_text[param.kind]);
+        line.add(" ");
         if (param.param_class >= 1 && param.param_class <= std::size(param_class_text)) {
-            out.put(param_class_text[param.param_class - 1]);
+            line.add(param_class_text[param.param_class - 1]);
         } else {
             // A class outside the table is named by its number.
-            short_text number = int_text(param.param_class);
-            out.put("class_");
-            out.put(number);
-            if (number.size + 6u < 9u) out.blanks(9u - 6u - number.size);
+            line.add("class_");
+            char* at = put_decimal(line.end(), param.param_class);
+            std::size_t digits = static_cast<std::size_t>(at - line.end());
+            line.set_end(at);
+            if (digits < 3) line.blanks(3 - digits);
         }
-        out.put_right(int_text(table.pairs[i].param_size), 6);
-        out.line(" bytes");
+        line.set_end(put_decimal_right(line.end(), table.pairs[i].param_size, 6));
+        line.add(" bytes\r\n");
+        ctx.out().put(line.view());
     }
 }
