@@ -24,10 +24,24 @@ struct byte_cells {
 };
 constexpr byte_cells cells;
 
-// The address that opens a dump line: right-aligned in 8, then two blanks.
+// The address that opens a dump line, straight into `into`: the offset in hex (two digits up to FF,
+// four up to FFFF, then as many as it needs; a code area never needs more than 8) right-aligned in
+// 8, then two blanks. Returns the 10 characters written.
+std::size_t put_address(char* into, std::int64_t offset) {
+    constexpr char digits[] = "0123456789ABCDEF";
+    auto value = static_cast<std::uint64_t>(offset);
+    int count = value <= 0xFF ? 2 : value <= 0xFFFF ? 4 : 0;
+    if (count == 0)
+        for (std::uint64_t rest = value; rest != 0; rest >>= 4) ++count;
+    std::memcpy(into, "          ", 10);
+    char* last = into + (count < 8 ? 8 : count) - 1;
+    for (int i = 0; i < count; ++i, value >>= 4) last[-i] = digits[value & 15];
+    return static_cast<std::size_t>(last - into) + 3;
+}
+
 void open_dump_line(console_output& out, std::int64_t offset) {
-    out.put_right(wide_hex_text(static_cast<std::uint64_t>(offset)), 8);
-    out.put("  ");
+    char address[10];
+    out.put(std::string_view(address, put_address(address, offset)));
 }
 
 // Ends a full dump line, makes the page break that falls there, and opens the next line.
@@ -59,21 +73,6 @@ void write_cells(console_output& out, const unsigned char* bytes, std::size_t co
         }
     }
     out.commit(static_cast<std::size_t>(into - start));
-}
-
-// The address that opens a dump line, straight into `into`: the offset in hex (two digits up to FF,
-// four up to FFFF, then as many as it needs; a code area never needs more than 8) right-aligned in
-// 8, then two blanks. Returns the 10 characters written.
-std::size_t put_address(char* into, std::int64_t offset) {
-    constexpr char digits[] = "0123456789ABCDEF";
-    auto value = static_cast<std::uint64_t>(offset);
-    int count = value <= 0xFF ? 2 : value <= 0xFFFF ? 4 : 0;
-    if (count == 0)
-        for (std::uint64_t rest = value; rest != 0; rest >>= 4) ++count;
-    std::memcpy(into, "          ", 10);
-    char* last = into + (count < 8 ? 8 : count) - 1;
-    for (int i = 0; i < count; ++i, value >>= 4) last[-i] = digits[value & 15];
-    return static_cast<std::size_t>(last - into) + 3;
 }
 
 // One whole line of 16 bytes, its line end and, unless a page break falls there, the address of

@@ -97,16 +97,6 @@ short_text hex_digits_text(std::uint16_t w, int digits) {
 
 short_text hex_text(std::uint16_t w) { return hex_digits_text(w, w <= 0xFF ? 2 : 4); }
 
-short_text wide_hex_text(std::uint64_t w) {
-    if (w <= 0xFFFF) return hex_text(static_cast<std::uint16_t>(w));
-    short_text t;
-    int nibbles = 0;
-    for (std::uint64_t rest = w; rest != 0; rest >>= 4) ++nibbles;
-    for (int nibble = nibbles - 1; nibble >= 0; --nibble)
-        t.data[t.size++] = hex_digits[(w >> (4 * nibble)) & 0xF];
-    return t;
-}
-
 short_text date_text(std::uint16_t w) {
     short_text t;
     t.size = static_cast<std::uint8_t>(put_date(t.data, w) - t.data);

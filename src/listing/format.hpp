@@ -25,8 +25,6 @@ char* put_time(char* into, std::uint16_t w);
 short_text int_text(std::int64_t n);
 // Two upper-case hex digits up to FF, four above.
 short_text hex_text(std::uint16_t w);
-// Upper-case hex digits of an offset: as hex_text up to FFFF, then as many digits as it needs.
-short_text wide_hex_text(std::uint64_t w);
 // year.mm.dd of a packed date word (year - 1900 in bits 15-9, month 8-5, day 4-0), never tested.
 short_text date_text(std::uint16_t w);
 // hh.mm of a packed time word (hour in bits 10-6, minute 5-0; bits 15-11 ignored), never tested.
