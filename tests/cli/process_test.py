@@ -217,6 +217,23 @@ class break_request(in_temp_dir):
         self.assertTrue(output.endswith(b"\r\n"))
         self.assertLess(len(output), len(whole))
 
+    def test_sigint_while_the_reader_has_stopped_reading(self):
+        # The tool waits on a full pipe that nobody drains, as under a pager left open.
+        self.write_big_library()
+        reader, writer = os.pipe()
+        try:
+            p = self.start(["big.p22"], stdout=writer, stderr=subprocess.PIPE)
+            os.close(writer)
+            writer = None
+            time.sleep(0.5)
+            p.send_signal(signal.SIGINT)
+            self.assertEqual(p.wait(timeout=20), 255)
+            self.assertEqual(p.stderr.read(), b"")
+        finally:
+            if writer is not None:
+                os.close(writer)
+            os.close(reader)
+
     def test_sigint_while_a_pause_waits_for_a_key_from_a_pipe(self):
         self.write("two.p22", small_entry("ONE") + small_entry("TWO"))
         whole = run(["two.p22", "/t"], self.dir, input=b"x").stdout

@@ -1,6 +1,7 @@
 #include "host/posix/posix_console.hpp"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +14,16 @@
 
 std::uint16_t posix_output::write_all(const char* bytes, std::size_t count) {
     while (count > 0) {
-        ssize_t done = ::write(1, bytes, count);
+        std::size_t piece = count;
+        if (break_requested) {
+            // After a break the program is on its way out: what the output takes within a second
+            // is written, in pieces small enough never to block; the rest is dropped, so a reader
+            // that has stopped reading cannot hold the program.
+            pollfd watch{1, POLLOUT, 0};
+            if (poll(&watch, 1, 1000) != 1 || !(watch.revents & POLLOUT)) return 0;
+            piece = count < PIPE_BUF ? count : PIPE_BUF;
+        }
+        ssize_t done = ::write(1, bytes, piece);
         if (done < 0) {
             if (errno == EINTR) continue;
             return dos_error_of(errno);
