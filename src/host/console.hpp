@@ -43,12 +43,6 @@ class console_output {
         std::memcpy(buffer_ + used_, text.data(), text.size());
         used_ += text.size();
     }
-    void put_char(char c) {
-        if (pending_.is_set()) return;
-        if (used_ == capacity) flush();
-        if (pending_.is_set()) return;
-        buffer_[used_++] = c;
-    }
     void line_end() { put(std::string_view("\r\n", 2)); }
     void line(std::string_view text) {
         put(text);

@@ -29,7 +29,6 @@ TEST(console_output, text_is_dropped_while_a_code_is_pending) {
     c.out.line("one");
     c.host->pending.set(5);
     c.out.put("lost");
-    c.out.put_char('x');
     c.out.blanks(3);
     c.out.put_right("7", 4);
     c.out.line("lost");
