@@ -7,7 +7,7 @@
 #include "host/system_host.hpp"
 
 int main(int argc, char** argv) {
-    system_host::install_break_handler();
+    system_host::prepare_process();
     system_host host;
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
     int status = run_program(arguments, host.context());

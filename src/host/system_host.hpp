@@ -12,8 +12,10 @@ class system_host {
     host_context& context();
     // One line on standard error, outside the report.
     void report_on_standard_error(std::string_view line);
-    // Turns an interrupt from the keyboard into a break request.
-    static void install_break_handler();
+    // Readies the process before anything else runs: standard descriptors that were closed are
+    // filled with stand-ins that fail as closed ones would, and an interrupt from the keyboard
+    // becomes a break request.
+    static void prepare_process();
 
   private:
     struct parts;

@@ -165,6 +165,43 @@ class output(in_temp_dir):
                 self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
 
 
+class standard_handles(in_temp_dir):
+    """A process started with standard input, output or error closed."""
+
+    def entry_of_2048_bytes(self, name):
+        # 44 descriptor bytes, a code area of 1984 and an externals section of 20.
+        return (descriptor(name, 1, 1984, 1984) + code_words() + bytes(1980) +
+                word(1) + b"SUB#########" + word(0) + word(0) + word(0))
+
+    def closed(self, redirection, args):
+        return subprocess.run(["sh", "-c", 'exec "$0" "$@" ' + redirection, binary] + args,
+                              cwd=self.dir, env=environment, capture_output=True, timeout=60)
+
+    def test_a_closed_standard_input_never_carries_the_library_or_the_keys(self):
+        names = ["M%03d" % i for i in range(100)]
+        self.write("f1.p22", b"".join(self.entry_of_2048_bytes(n) for n in names))
+        whole = run(["f1", "/q/t"], self.dir, stdin=subprocess.DEVNULL)
+        self.assertEqual(whole.returncode, 0)
+        result = self.closed("0<&-", ["f1", "/q/t"])
+        self.assertEqual(result.returncode, 0, result.stdout[-300:])
+        self.assertEqual(result.stdout, whole.stdout)
+        for nr, name in enumerate(names, 1):
+            self.assertIn(module_line(nr, name, 2028), result.stdout)
+
+    def test_a_closed_standard_input_as_the_library_is_a_failed_read(self):
+        result = self.closed("0<&-", ["/a"])
+        self.assertNotEqual(result.returncode, 0)
+        self.assertLess(result.returncode, 128)
+
+    def test_closed_output_and_error_end_with_a_status_that_is_not_0(self):
+        self.write("small.p22", small_entry("ONE"))
+        for redirection in (">&-", ">&- 2>&-"):
+            with self.subTest(redirection=redirection):
+                result = self.closed(redirection, ["small.p22"])
+                self.assertGreater(result.returncode, 0)
+                self.assertLess(result.returncode, 128)
+
+
 class pipe(in_temp_dir):
     """Output into a pipe whose reader goes away: the default SIGPIPE ends the process."""
 

@@ -1,5 +1,7 @@
 #include "host/system_host.hpp"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "host/posix/posix_console.hpp"
@@ -11,6 +13,24 @@ struct system_host::parts {
     posix_keys keys{files};
     host_context context{files, output, keys};
 };
+
+namespace {
+// A standard descriptor that the process was started without is filled with /dev/null opened the
+// other way round, so it fails as the closed descriptor would (EBADF) and no file the program
+// opens later can take its number: the library never becomes "standard input" for key waits, and
+// the report never goes into a file that was opened for reading.
+void fill_closed_standard_descriptors() {
+    constexpr int stand_in_mode[] = {O_WRONLY, O_RDONLY, O_RDONLY};
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int opened = ::open("/dev/null", stand_in_mode[fd] | O_NOCTTY);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+} // namespace
 
 system_host::system_host() : parts_(std::make_unique<parts>()) {}
 system_host::~system_host() = default;
@@ -25,4 +45,7 @@ void system_host::report_on_standard_error(std::string_view line) {
     }
 }
 
-void system_host::install_break_handler() { ::install_break_handler(); }
+void system_host::prepare_process() {
+    fill_closed_standard_descriptors();
+    ::install_break_handler();
+}

@@ -31,6 +31,6 @@ void system_host::report_on_standard_error(std::string_view line) {
     }
 }
 
-void system_host::install_break_handler() {
+void system_host::prepare_process() {
     ::install_break_handler();
 }
