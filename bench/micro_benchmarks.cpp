@@ -10,7 +10,7 @@
 #include "host/host_context.hpp"
 #include "host/memory_files.hpp"
 #include "library/reader.hpp"
-#include "listing/format.hpp"
+#include "text/format.hpp"
 
 namespace {
 

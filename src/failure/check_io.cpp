@@ -2,7 +2,7 @@
 
 #include "failure/error_messages.hpp"
 #include "failure/stop.hpp"
-#include "listing/format.hpp"
+#include "text/format.hpp"
 
 void report_io_failure(host_context& host, failure_state& failure, const raw_file& file,
                        std::uint16_t code) {

@@ -1,6 +1,6 @@
 #include "failure/end_of_program.hpp"
 
-#include "listing/format.hpp"
+#include "text/format.hpp"
 
 int end_of_program(host_context& host, failure_state& failure, const program_stop& stop) {
     exit_chain& chain = failure.chain;

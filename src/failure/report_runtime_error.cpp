@@ -3,7 +3,7 @@
 #include "failure/error_messages.hpp"
 #include "failure/stop.hpp"
 #include "host/raw_file.hpp"
-#include "listing/format.hpp"
+#include "text/format.hpp"
 
 namespace {
 // Each piece of the report is tested at once: its failure becomes the fault to report instead.
@@ -31,9 +31,9 @@ void report_runtime_error(host_context& host, failure_state& failure,
     }
     test_piece(host);
     out.put(",  called from ");
-    write_hex(out, chain.address.segment, 4);
+    out.put(hex_digits_text(chain.address.segment, 4));
     out.put(":");
-    write_hex(out, chain.address.offset, 4);
+    out.put(hex_digits_text(chain.address.offset, 4));
     out.line_end();
     test_piece(host);
     for (int slot = 1; slot <= 8; ++slot) {

@@ -5,7 +5,7 @@
 #include "failure/check_io.hpp"
 #include "failure/key_service.hpp"
 #include "failure/stop.hpp"
-#include "listing/format.hpp"
+#include "text/format.hpp"
 
 namespace {
 constexpr std::uint16_t read_past_end_code = 100;

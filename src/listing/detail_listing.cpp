@@ -3,7 +3,7 @@
 #include "failure/check_io.hpp"
 #include "failure/key_service.hpp"
 #include "failure/stop.hpp"
-#include "listing/format.hpp"
+#include "text/format.hpp"
 #include "listing/page_control.hpp"
 
 namespace {

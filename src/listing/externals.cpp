@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "failure/key_service.hpp"
-#include "listing/format.hpp"
-#include "listing/line_text.hpp"
+#include "text/format.hpp"
+#include "text/line_text.hpp"
 #include "listing/page_control.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "failure/stop_with.hpp"
 #include "listing/detail_listing.hpp"
 #include "listing/externals.hpp"
-#include "listing/format.hpp"
+#include "text/format.hpp"
 #include "listing/module_line.hpp"
 #include "listing/page_control.hpp"
 #include "listing/param_listing.hpp"

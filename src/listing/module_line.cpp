@@ -1,7 +1,7 @@
 #include "listing/module_line.hpp"
 
-#include "listing/format.hpp"
-#include "listing/line_text.hpp"
+#include "text/format.hpp"
+#include "text/line_text.hpp"
 #include "listing/param_listing.hpp"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "listing/param_listing.hpp"
 
 #include "failure/stop_with.hpp"
-#include "listing/format.hpp"
-#include "listing/line_text.hpp"
+#include "text/format.hpp"
+#include "text/line_text.hpp"
 #include "listing/page_control.hpp"
 
 namespace {

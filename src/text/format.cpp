@@ -1,4 +1,4 @@
-#include "listing/format.hpp"
+#include "text/format.hpp"
 
 #include <cstring>
 
@@ -113,10 +113,6 @@ std::string_view name_text(const char (&field)[12]) {
     std::size_t length = 0;
     while (length < 12 && field[length] != '#') ++length;
     return {field, length};
-}
-
-void write_hex(console_output& out, std::uint16_t w, int digits) {
-    out.put(hex_digits_text(w, digits));
 }
 
 short_text point_text(std::uint8_t minor) {

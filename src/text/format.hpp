@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/console.hpp"
 
 // A short text held by value: the formatting helpers below return one, so a field costs no heap.
 struct short_text {
@@ -33,7 +32,5 @@ short_text time_text(std::uint16_t w);
 std::string_view name_text(const char (&field)[12]);
 // The lowest `digits` nibbles of `w` as upper-case hex digits, higher nibbles dropped.
 short_text hex_digits_text(std::uint16_t w, int digits);
-// hex_digits_text written straight to standard output.
-void write_hex(console_output& out, std::uint16_t w, int digits);
 // "." and a number, cut to four characters with blanks: the text behind a version or release.
 short_text point_text(std::uint8_t minor);
