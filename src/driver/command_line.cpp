@@ -60,8 +60,7 @@ void scan_options(std::string& text, command_options& options) {
 bool file_exists(host_context& host, failure_state& failure, std::string_view name) {
     raw_file probe;
     probe.open(host, name);
-    failure.last_io_result = host.pending.take();
-    if (failure.last_io_result != 0) return false;
+    if (host.pending.take() != 0) return false;
     // The file opened, so it exists; how its close went does not change that.
     probe.close(host);
     host.pending.take();

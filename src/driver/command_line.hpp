@@ -5,7 +5,7 @@
 
 #include "failure/failure_state.hpp"
 #include "host/host_context.hpp"
-#include "listing/listing_state.hpp"
+#include "listing/listing_mode.hpp"
 #include "params/param_store.hpp"
 
 // What the command line decides: the file to list and how.

@@ -53,7 +53,7 @@ void write_banner(console_output& out) {
     console_output& out = program.host.out;
     if (options.banner_flag) write_banner(out);
     out.line_end();
-    listing_context ctx{{program.host, program.failure}, program.listing, options.mode,
+    listing_context ctx{program.host, program.failure, program.listing, options.mode,
                         options.pause_flag};
     list_library(ctx, options.library_name);
     if (options.banner_flag) {
@@ -70,14 +70,14 @@ int run_program(std::span<const std::string_view> arguments, host_context& host)
     key_unit keys{failure.chain, {}};
     support_unit support{host, failure, {}, {}};
     main_program program{host, failure, {}, {}, {}};
-    int status;
+    int status = 0;
     try {
         try {
             start_key_service(keys);
             start_support_unit(support, arguments);
             run_main_program(program, support, arguments);
         } catch (const std::bad_alloc&) {
-            raise_fault(heap_overflow);
+            raise_fault(heap_overflow, fault_place::main_heap);
         }
     } catch (const program_stop& stop) {
         status = end_of_program(host, failure, stop);

@@ -14,6 +14,5 @@ inline void check_io(host_context& host, failure_state& failure, const raw_file&
 
 inline void check_io(host_context& host, failure_state& failure, const raw_file& file) {
     std::uint16_t code = host.pending.take();
-    failure.last_io_result = code;
     if (code != 0) report_io_failure(host, failure, file, code);
 }

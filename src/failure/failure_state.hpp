@@ -8,5 +8,4 @@
 struct failure_state {
     open_file_table open_files;
     exit_chain chain;
-    std::uint16_t last_io_result = 0;
 };

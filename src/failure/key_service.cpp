@@ -20,3 +20,8 @@ char read_key(host_context& host) {
     if (key == key_end_of_input) return '\r';
     return static_cast<char>(key);
 }
+
+void wait_for_key(host_context& host) {
+    host.out.put("press any to continue ");
+    read_key(host);
+}

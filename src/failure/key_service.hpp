@@ -6,5 +6,8 @@
 // request during the wait stops the program normally with exit code 255.
 char read_key(host_context& host);
 
+// Writes the prompt of a pause, "press any to continue ", and waits for one key.
+void wait_for_key(host_context& host);
+
 // Stops the program with exit code 255 when a break has been requested.
 void poll_break();

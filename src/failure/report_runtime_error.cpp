@@ -7,8 +7,8 @@
 
 namespace {
 // Each piece of the report is tested at once: its failure becomes the fault to report instead.
-void test_piece(host_context& host, source_place where = source_place::current()) {
-    if (std::uint16_t code = host.pending.take()) raise_fault(code, where);
+void test_piece(host_context& host) {
+    if (std::uint16_t code = host.pending.take()) raise_fault(code, fault_place::report_piece);
 }
 } // namespace
 

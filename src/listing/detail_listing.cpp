@@ -1,129 +1,97 @@
 #include "listing/detail_listing.hpp"
 
-#include "failure/check_io.hpp"
+#include <cstring>
+
 #include "failure/key_service.hpp"
-#include "failure/stop.hpp"
-#include "text/format.hpp"
 #include "listing/page_control.hpp"
+#include "listing/stop_on_failure.hpp"
+#include "text/format.hpp"
 
 namespace {
-constexpr std::uint16_t read_past_end_code = 100;
+constexpr std::string_view dump_heading = "    addr    code                              code";
+constexpr std::string_view page_dump_heading =
+    "     addr    code                                code";
 
 // "  XX" for every byte value: the dump writes four bytes of text per code byte.
 struct byte_cells {
     char text[256][4];
     constexpr byte_cells() : text{} {
-        constexpr char digits[] = "0123456789ABCDEF";
         for (int b = 0; b < 256; ++b) {
             text[b][0] = ' ';
             text[b][1] = ' ';
-            text[b][2] = digits[b >> 4];
-            text[b][3] = digits[b & 15];
+            text[b][2] = hex_digits[b >> 4];
+            text[b][3] = hex_digits[b & 15];
         }
     }
 };
 constexpr byte_cells cells;
 
-// The address that opens a dump line, straight into `into`: the offset in hex (two digits up to FF,
-// four up to FFFF, then as many as it needs; a code area never needs more than 8) right-aligned in
-// 8, then two blanks. Returns the 10 characters written.
-std::size_t put_address(char* into, std::int64_t offset) {
-    constexpr char digits[] = "0123456789ABCDEF";
-    auto value = static_cast<std::uint64_t>(offset);
-    int count = value <= 0xFF ? 2 : value <= 0xFFFF ? 4 : 0;
+// A code area is shorter than 2^32 bytes, so an address never needs more than 8 digits.
+constexpr std::size_t address_width = 10;
+static_assert(std::int64_t{65535} * 65535 < (std::int64_t{1} << 32));
+
+// The address that opens a dump line: the offset in hex (two digits up to FF, four up to FFFF,
+// then as many as it needs) right-aligned in 8, then two blanks: exactly address_width characters.
+void put_address(char* into, std::uint32_t offset) {
+    int count = offset <= 0xFF ? 2 : offset <= 0xFFFF ? 4 : 0;
     if (count == 0)
-        for (std::uint64_t rest = value; rest != 0; rest >>= 4) ++count;
-    std::memcpy(into, "          ", 10);
-    char* last = into + (count < 8 ? 8 : count) - 1;
-    for (int i = 0; i < count; ++i, value >>= 4) last[-i] = digits[value & 15];
-    return static_cast<std::size_t>(last - into) + 3;
+        for (std::uint32_t rest = offset; rest != 0; rest >>= 4) ++count;
+    std::memcpy(into, "          ", address_width);
+    for (int i = 0; i < count; ++i, offset >>= 4) into[7 - i] = hex_digits[offset & 15];
 }
 
-void open_dump_line(console_output& out, std::int64_t offset) {
-    char address[10];
-    out.put(std::string_view(address, put_address(address, offset)));
-}
-
-// Ends a full dump line, makes the page break that falls there, and opens the next line.
-void next_dump_line(listing_context& ctx, std::int64_t next_offset) {
-    console_output& out = ctx.out();
-    out.line_end();
-    ++ctx.state.line_count;
-    if (ctx.state.line_count % page_length == 1) {
-        out.put("\f");
-        out.line("     addr    code                                code");
-    }
-    open_dump_line(out, next_offset);
-}
-
-// Writes `count` bytes that all fall into the current line, the first at offset `j`.
-void write_cells(console_output& out, const unsigned char* bytes, std::size_t count,
-                 std::int64_t j) {
-    // At most a whole line: 16 cells and the gap.
-    char* into = out.reserve(16 * 4 + 2);
-    if (!into) return;
-    char* start = into;
-    for (std::size_t i = 0; i < count; ++i, ++j) {
+// The cells of `count` bytes that all fall into one line, the first at offset `j`, with the gap
+// behind the eighth cell of the line.
+char* put_cells(char* into, const unsigned char* bytes, std::size_t count, std::int64_t j) {
+    for (std::size_t i = 0; i < count; ++i) {
         std::memcpy(into, cells.text[bytes[i]], 4);
         into += 4;
-        if ((j & 15) == 7) {
-            into[0] = ' ';
-            into[1] = ' ';
+        if (((j + static_cast<std::int64_t>(i)) & 15) == 7) {
+            std::memcpy(into, "  ", 2);
             into += 2;
         }
     }
-    out.commit(static_cast<std::size_t>(into - start));
+    return into;
 }
 
-// One whole line of 16 bytes, its line end and, unless a page break falls there, the address of
-// the next line, in one piece. False when the output has no room (a code is pending).
-bool dump_full_line(listing_context& ctx, const unsigned char* bytes, std::int64_t next) {
-    char* into = ctx.out().reserve(16 * 4 + 2 + 2 + 10);
-    if (!into) return false;
-    char* start = into;
-    for (int i = 0; i < 16; ++i) {
-        std::memcpy(into, cells.text[bytes[i]], 4);
-        into += 4;
-        if (i == 7) {
-            into[0] = ' ';
-            into[1] = ' ';
-            into += 2;
-        }
-    }
-    into[0] = '\r';
-    into[1] = '\n';
-    into += 2;
-    ++ctx.state.line_count;
-    bool page_break = ctx.state.line_count % page_length == 1;
-    if (!page_break) into += put_address(into, next);
-    ctx.out().commit(static_cast<std::size_t>(into - start));
-    if (page_break) {
-        ctx.out().put("\f");
-        ctx.out().line("     addr    code                                code");
-        open_dump_line(ctx.out(), next);
-    }
-    return true;
-}
+// At most one line: 16 cells, the gap, the line end and the next line's address.
+constexpr std::size_t most_per_line = 16 * 4 + 2 + 2 + address_width;
 
-// Dumps `count` bytes from offset `j` on, line by line; returns the offset behind them.
+// Dumps `count` bytes from offset `j` on, a line at a time: the cells, and where the line is full
+// its end, the page break that falls there and the next line's address. Lines are counted even
+// while the output is dropped. Returns the offset behind the bytes.
 std::int64_t dump_bytes(listing_context& ctx, const unsigned char* bytes, std::size_t count,
                         std::int64_t j) {
     console_output& out = ctx.out();
     poll_break();
+    char dropped[most_per_line];
     while (count > 0) {
-        if ((j & 15) == 0 && count >= 16 && dump_full_line(ctx, bytes, j + 16)) {
-            bytes += 16;
-            count -= 16;
-            j += 16;
-            continue;
-        }
         std::size_t line_left = static_cast<std::size_t>(16 - (j & 15));
         std::size_t piece = count < line_left ? count : line_left;
-        write_cells(out, bytes, piece, j);
+        char* reserved = out.reserve(most_per_line);
+        char* start = reserved ? reserved : dropped;
+        char* at = put_cells(start, bytes, piece, j);
         bytes += piece;
         count -= piece;
         j += static_cast<std::int64_t>(piece);
-        if ((j & 15) == 0) next_dump_line(ctx, j);
+        bool page_break = false;
+        if ((j & 15) == 0) {
+            std::memcpy(at, "\r\n", 2);
+            at += 2;
+            page_break = count_detail_line(ctx);
+            if (!page_break) {
+                put_address(at, static_cast<std::uint32_t>(j));
+                at += address_width;
+            }
+        }
+        if (reserved) out.commit(static_cast<std::size_t>(at - start));
+        if (page_break) {
+            out.put("\f");
+            out.line(page_dump_heading);
+            char address[address_width];
+            put_address(address, static_cast<std::uint32_t>(j));
+            out.put(std::string_view(address, address_width));
+        }
     }
     return j;
 }
@@ -146,26 +114,23 @@ void print_detail_line(listing_context& ctx, const module_descriptor& d, std::ui
     out.put_right(int_text(d.appetit), 10);
     out.put_right(int_text(d.offset), 7);
     out.line_end();
-    ++ctx.state.line_count;
+    count_detail_line(ctx);
 }
 
-void dump_code(listing_context& ctx, std::int64_t code_length) {
+void dump_code(listing_context& ctx, const module_descriptor& d) {
     console_output& out = ctx.out();
-    raw_file& file = ctx.file();
-    read_word(ctx.io, file); // object date and time: shown as placeholders
-    read_word(ctx.io, file);
-    out.line("    addr    code                              code");
-    ++ctx.state.line_count;
+    read_object_stamp(ctx.cursor); // shown as the placeholders "date" and "time"
+    check_step(ctx, d);
+    out.line(dump_heading);
+    count_detail_line(ctx);
     out.put("      00    date    time  ");
+    std::int64_t code_length = code_length_of(d);
     std::int64_t j = 4;
     while (j < code_length) {
-        std::int64_t left = code_length - j;
-        auto bytes = file.read_span(ctx.io.host, left < 0x10000 ? static_cast<std::size_t>(left)
-                                                                 : std::size_t{0x10000});
-        check_io(ctx.io.host, ctx.io.failure, file);
-        if (bytes.empty()) raise_fault(read_past_end_code);
+        auto bytes = read_code(ctx.cursor, code_length - j);
+        check_step(ctx, d);
         j = dump_bytes(ctx, bytes.data(), bytes.size(), j);
     }
     out.line_end();
-    ++ctx.state.line_count;
+    count_detail_line(ctx);
 }

@@ -1,17 +1,18 @@
 #include "listing/list_library.hpp"
 
+#include "failure/check_io.hpp"
 #include "failure/key_service.hpp"
-#include "failure/stop_with.hpp"
+#include "library/library_file.hpp"
 #include "listing/detail_listing.hpp"
 #include "listing/externals.hpp"
-#include "text/format.hpp"
 #include "listing/module_line.hpp"
 #include "listing/page_control.hpp"
 #include "listing/param_listing.hpp"
+#include "listing/stop_on_failure.hpp"
+#include "text/format.hpp"
+#include "text/limits.hpp"
 
 namespace {
-constexpr std::uint16_t damaged_entry = 100;
-
 std::string_view mode_word(listing_mode mode) {
     switch (mode) {
     case listing_mode::all: return "ALL ";
@@ -29,9 +30,9 @@ void write_title(listing_context& ctx, std::string_view name) {
     out.line_end();
     out.put("--   RIZIZAZI ");
     out.put(mode_word(ctx.mode));
-    file_stamp when = ctx.file().stamp(ctx.io.host);
+    file_stamp when = ctx.state.library_file.stamp(ctx.host);
     out.put(" of file: ");
-    out.put(ctx.io.host.files.full_path(name));
+    out.put(ctx.host.files.full_path(name));
     out.put_right(int_text(when.year), 7);
     out.put("-");
     out.put(int_text(when.month));
@@ -44,58 +45,77 @@ void write_title(listing_context& ctx, std::string_view name) {
     out.line_end();
 }
 
-// An entry whose code area is shorter than its two date words, or whose descriptor is shorter than
-// the fields read from it, would move the walk backward: it is taken as damage and ends the run.
-bool damaged(const module_descriptor& d, listing_mode mode) {
-    if (code_length_of(d) < 4) return true;
-    std::uint32_t needed = 0;
-    if (mode == listing_mode::detail)
-        needed = d.work == 0 ? sum_descriptor_length : fixed_descriptor_length;
-    else if (mode == listing_mode::params && d.work != 0)
-        // A list of more than 30 stops the listing before the file is repositioned, whatever
-        // des_length says.
-        needed = d.nparams <= max_params ? fixed_descriptor_length + 4u * d.nparams : 0;
-    else if (d.work != 0)
-        needed = fixed_descriptor_length;
-    return d.des_length < needed;
+entry_walk walk_of(listing_mode mode) {
+    switch (mode) {
+    case listing_mode::detail: return entry_walk::detail;
+    case listing_mode::params: return entry_walk::params;
+    default: return entry_walk::fields;
+    }
 }
 
-void list_entry(listing_context& ctx, const module_descriptor& d, std::int64_t entry_start) {
-    raw_file& file = ctx.file();
+// The warning on a descriptor length from 32001 to 32767, and its wait; the entry is then listed
+// like any other.
+void warn_des_length(listing_context& ctx, const module_descriptor& d) {
+    console_output& out = ctx.out();
+    out.put("!  descriptor length : ");
+    out.put(int_text(d.des_length));
+    out.put("   ");
+    if (d.work != 0) out.put(name_text(d.name));
+    out.line_end();
+    wait_for_key(ctx.host);
+    out.line_end();
+}
+
+void list_entry(listing_context& ctx, const module_entry& entry) {
+    const module_descriptor& d = entry.d;
     ++ctx.state.module_nr;
     count_line(ctx);
     if (ctx.mode == listing_mode::detail) {
         print_detail_line(ctx, d, ctx.state.module_nr);
-        set_position(ctx.io, file, entry_start + d.des_length);
-        dump_code(ctx, code_length_of(d));
+        go_to_code_area(ctx.cursor, entry);
+        check_step(ctx, d);
+        dump_code(ctx, d);
     } else {
-        write_module_line(ctx, d, entry_start, ctx.state.module_nr);
+        write_module_line(ctx, entry, ctx.state.module_nr);
         if (ctx.mode == listing_mode::params && d.work != 0) print_param_table(ctx, ctx.state.params);
-        skip_bytes(ctx.io, file, code_length_of(d) - 4);
+        skip_code(ctx.cursor, d);
+        check_step(ctx, d);
     }
-    if (ctx.mode != listing_mode::image) walk_externals(ctx);
+    if (ctx.mode != listing_mode::image) walk_externals(ctx, d);
+}
+
+void open_library(listing_context& ctx, std::string_view name) {
+    raw_file& file = ctx.state.library_file;
+    if (read_failure failure = open_file(ctx.host, ctx.failure.open_files, file, name))
+        report_io_failure(ctx.host, ctx.failure, file, failure.code);
+    ctx.state.library_open = true;
+}
+
+void close_library(listing_context& ctx) {
+    raw_file& file = ctx.state.library_file;
+    if (read_failure failure = close_file(ctx.host, ctx.failure.open_files, file))
+        report_io_failure(ctx.host, ctx.failure, file, failure.code);
+    ctx.state.library_open = false;
 }
 } // namespace
 
 void list_library(listing_context& ctx, std::string_view name) {
-    raw_file& file = ctx.file();
-    open_file(ctx.io, file, name.substr(0, 79));
-    ctx.state.library_open = true;
-    write_title(ctx, name.substr(0, 79));
+    std::string_view library_name = name.substr(0, max_text);
+    open_library(ctx, library_name);
+    write_title(ctx, library_name);
     ctx.state.module_nr = 0;
-    module_descriptor d;
+    entry_walk walk = walk_of(ctx.mode);
+    module_entry entry;
     for (;;) {
         poll_break();
-        std::int64_t entry_start = file_position(ctx.io, file);
-        read_descriptor(ctx.io, file, d);
-        if (d.des_length == end_mark) break;
-        if (damaged(d, ctx.mode)) {
-            std::string message = "*** damaged module entry at offset ";
-            message += int_text(entry_start).view();
-            stop_with(ctx.out(), message, damaged_entry);
+        if (!read_entry(ctx.cursor, entry)) {
+            check_step(ctx, entry.d);
+            break;
         }
-        list_entry(ctx, d, entry_start);
+        if (des_length_implausible(entry.d)) warn_des_length(ctx, entry.d);
+        check_entry(ctx.cursor, entry, walk);
+        check_step(ctx, entry.d);
+        list_entry(ctx, entry);
     }
-    close_file(ctx.io, file);
-    ctx.state.library_open = false;
+    close_library(ctx);
 }

@@ -1,18 +1,12 @@
 #pragma once
 #include <cstdint>
 
+#include "failure/failure_state.hpp"
+#include "host/host_context.hpp"
 #include "host/raw_file.hpp"
-#include "library/module_descriptor.hpp"
-#include "library/reader.hpp"
-
-enum class listing_mode : std::uint8_t {
-    lookup = 0,
-    all = 1,
-    image = 2,
-    params = 3,
-    compiler = 4,
-    detail = 5
-};
+#include "library/entry_reader.hpp"
+#include "library/library_cursor.hpp"
+#include "listing/listing_mode.hpp"
 
 // The state of the listing for one run: the counted lines (16 bits, wrapping), the running module
 // number, the library file and whether it is open, the current parameter list.
@@ -25,10 +19,12 @@ struct listing_state {
 };
 
 struct listing_context {
-    reader_context io;
+    host_context& host;
+    failure_state& failure;
     listing_state& state;
-    listing_mode mode;
-    bool pause_flag;
-    console_output& out() { return io.host.out; }
-    raw_file& file() { return state.library_file; }
+    listing_mode mode = listing_mode::lookup;
+    bool pause_flag = false;
+    library_cursor cursor{host, state.library_file};
+
+    console_output& out() { return host.out; }
 };

@@ -1,71 +1,57 @@
 #include "listing/module_line.hpp"
 
+#include "library/module_kind.hpp"
+#include "listing/stop_on_failure.hpp"
 #include "text/format.hpp"
 #include "text/line_text.hpp"
-#include "listing/param_listing.hpp"
 
 namespace {
-std::string_view kind_word(std::uint16_t work) {
-    constexpr std::string_view words[] = {"SUM       ", "PROGRAM   ", "PROCEDURE ", "FUNCTION  ",
-                                          "PROCEDURE ", "FUNCTION  ", "DATA      "};
-    return work < std::size(words) ? words[work] : std::string_view{};
+constexpr std::size_t kind_width = 10;
+
+// The kind word padded to its column; nothing at all for a work word without a kind.
+void add_kind(line_text& line, std::uint16_t work) {
+    std::string_view kind = kind_name(work);
+    if (kind.empty()) return;
+    line.add(kind);
+    line.blanks(kind_width - kind.size());
 }
 
-std::string_view compiler_name(std::uint8_t compiler_id) {
-    constexpr std::string_view names[] = {"no id.", "KD0341", "KD0344", "KD0343",
-                                          "KD0351", "KD0354", "pack 6", "pack 7"};
-    return names[compiler_id & 7];
-}
-
-constexpr std::uint16_t valid_time_mark = 10;
-constexpr std::uint16_t work_sum = 0;
-constexpr std::uint16_t work_data = 6;
-} // namespace
-
-void write_module_line(listing_context& ctx, const module_descriptor& d, std::int64_t entry_start,
-                       std::uint16_t module_nr) {
-    console_output& out = ctx.out();
-    // The line goes out in two pieces: what stands before the reads of the parameter list and the
-    // object date, and the rest, so a failed read ends the line where the output stood.
-    line_text line;
+// Everything before the reads of the parameter list and the object date.
+void add_first_piece(line_text& line, const listing_context& ctx, const module_descriptor& d,
+                     std::uint16_t module_nr) {
     line.set_end(put_decimal_right(line.end(), module_nr, 3));
     line.add("  ");
-    line.add(kind_word(d.work));
+    add_kind(line, d.work);
     if (d.work == work_sum) {
         line.blanks(30);
+        return;
+    }
+    line.add_name(d.name);
+    line.add("  ");
+    if (ctx.mode == listing_mode::compiler) {
+        line.add(compiler_name(d.compiler_id));
+        line.right(int_text(d.release_major), 5);
+        line.add(point_text(d.release_minor));
+        line.add("   ");
     } else {
-        line.add_name(d.name);
-        line.add("  ");
-        if (ctx.mode == listing_mode::compiler) {
-            line.add(compiler_name(d.compiler_id));
-            line.right(int_text(d.release_major), 5);
-            line.add(point_text(d.release_minor));
-            line.add("   ");
-        } else {
-            char* at = put_date(line.end(), d.source_date);
-            *at++ = ':';
-            at = put_time(at, d.source_time);
-            *at++ = ' ';
-            *at++ = ' ';
-            line.set_end(at);
-        }
+        char* at = put_date(line.end(), d.source_date);
+        *at++ = ':';
+        at = put_time(at, d.source_time);
+        *at++ = ' ';
+        *at++ = ' ';
+        line.set_end(at);
     }
-    // A SUM entry's number, kind word and blanks go out before its object date is read too.
-    out.put(line.view());
-    line = line_text{};
-    if (d.work != work_sum) {
-        if (ctx.mode == listing_mode::params)
-            read_param_table(ctx, d.nparams, ctx.state.params, d.name);
-        set_position(ctx.io, ctx.file(), entry_start + d.des_length);
-    }
-    std::uint16_t object_date = read_word(ctx.io, ctx.file());
-    std::uint16_t object_time = read_word(ctx.io, ctx.file());
+}
+
+// The object date and time, the time-mark flag, the version and the size.
+void add_last_piece(line_text& line, const module_descriptor& d, object_stamp stamp) {
     bool data_module = d.work == work_data;
-    char* at = put_date(line.end(), data_module ? d.entry_aux : object_date);
+    char* at = put_date(line.end(), data_module ? d.entry_aux : stamp.object_date);
     *at++ = ':';
-    line.set_end(put_time(at, data_module ? d.entry : object_time));
+    line.set_end(put_time(at, data_module ? d.entry : stamp.object_time));
     if (!data_module) {
-        if (std::uint16_t time_mark = object_time >> 11; time_mark != valid_time_mark) {
+        if (std::uint16_t time_mark = time_mark_of(stamp.object_time);
+            time_mark != valid_time_mark) {
             line.add("?");
             line.add(int_text(time_mark));
             line.add("? <> 10");
@@ -83,5 +69,28 @@ void write_module_line(listing_context& ctx, const module_descriptor& d, std::in
     else
         line.right(int_text(size), 7);
     line.add("\r\n");
-    out.put(line.view());
+}
+} // namespace
+
+void write_module_line(listing_context& ctx, const module_entry& entry, std::uint16_t module_nr) {
+    const module_descriptor& d = entry.d;
+    // The line goes out in two pieces: what stands before the reads of the parameter list and the
+    // object date, and the rest, so a failed read ends the line where the output stood. A SUM
+    // entry's number, kind word and blanks go out before its object date is read too.
+    line_text line;
+    add_first_piece(line, ctx, d, module_nr);
+    ctx.out().put(line.view());
+    if (d.work != work_sum) {
+        if (ctx.mode == listing_mode::params) {
+            read_params(ctx.cursor, d, ctx.state.params);
+            check_step(ctx, d);
+        }
+        go_to_code_area(ctx.cursor, entry);
+        check_step(ctx, d);
+    }
+    object_stamp stamp = read_object_stamp(ctx.cursor);
+    check_step(ctx, d);
+    line = line_text{};
+    add_last_piece(line, d, stamp);
+    ctx.out().put(line.view());
 }

@@ -7,7 +7,7 @@ constexpr std::uint16_t heap_overflow = 203;
 }
 
 void append_param(param_list& list, std::string_view text) {
-    if (list.used == param_list::node_room) raise_fault(heap_overflow);
+    if (list.used == param_list::node_room) raise_fault(heap_overflow, fault_place::param_node);
     int index = list.used++;
     param_node& node = list.store[index];
     text = text.substr(0, max_text);

@@ -4,8 +4,7 @@
 #include <string>
 #include <string_view>
 
-// Parameter texts, tokens, names and directories hold at most this many characters.
-inline constexpr std::size_t max_text = 79;
+#include "text/limits.hpp"
 
 // One stored parameter, taken from the fixed node store.
 struct param_node {

@@ -3,8 +3,6 @@
 #include <cstring>
 
 namespace {
-constexpr char hex_digits[] = "0123456789ABCDEF";
-
 // "00" to "99": two digits at a time.
 struct digit_pairs {
     char text[200];
@@ -90,6 +88,7 @@ short_text int_text(std::int64_t n) {
 
 short_text hex_digits_text(std::uint16_t w, int digits) {
     short_text t;
+    if (digits > 4) digits = 4;
     for (int nibble = digits - 1; nibble >= 0; --nibble)
         t.data[t.size++] = hex_digits[(w >> (4 * nibble)) & 0xF];
     return t;

@@ -20,6 +20,9 @@ char* put_decimal_right(char* into, std::uint64_t n, unsigned width);
 char* put_date(char* into, std::uint16_t w);
 char* put_time(char* into, std::uint16_t w);
 
+// The upper-case hex digits, by value.
+inline constexpr char hex_digits[] = "0123456789ABCDEF";
+
 // Decimal, a "-" in front of a negative number, no leading blanks or zeros.
 short_text int_text(std::int64_t n);
 // Two upper-case hex digits up to FF, four above.
@@ -30,7 +33,7 @@ short_text date_text(std::uint16_t w);
 short_text time_text(std::uint16_t w);
 // A 12-byte name up to its first '#'; every other byte is taken as it is.
 std::string_view name_text(const char (&field)[12]);
-// The lowest `digits` nibbles of `w` as upper-case hex digits, higher nibbles dropped.
+// The lowest `digits` nibbles (at most 4) of `w` as upper-case hex digits, higher nibbles dropped.
 short_text hex_digits_text(std::uint16_t w, int digits);
 // "." and a number, cut to four characters with blanks: the text behind a version or release.
 short_text point_text(std::uint8_t minor);

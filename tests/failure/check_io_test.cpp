@@ -8,7 +8,7 @@
 #include "direct_host.hpp"
 #include "failure/check_io.hpp"
 #include "failure/stop.hpp"
-#include "library/reader.hpp"
+#include "library/library_file.hpp"
 #include "library_builder.hpp"
 #include "run_in_process.hpp"
 
@@ -54,9 +54,7 @@ TEST(check_io, a_successful_operation_writes_nothing_and_leaves_0) {
     d.files.add_file("a.p22", {1, 2});
     raw_file file;
     file.open(*d.host, "a.p22");
-    d.failure.last_io_result = 77;
     check_io(*d.host, d.failure, file);
-    EXPECT_EQ(d.failure.last_io_result, 0);
     EXPECT_EQ(d.output(), "");
 }
 
@@ -64,8 +62,7 @@ TEST(check_io, a_successful_operation_writes_nothing_and_leaves_0) {
 struct registered_file : fixture::direct_host {
     registered_file() {
         files.add_file("lib.p22", {1, 2, 3});
-        reader_context io{*host, failure};
-        open_file(io, file, "lib.p22");
+        open_file(*host, failure.open_files, file, "lib.p22");
     }
     // check_io with `code` pending; returns the stop it ends in.
     program_stop check(std::uint16_t code) {
@@ -88,7 +85,6 @@ TEST(check_io, closes_every_registered_file_that_is_still_open_and_stops_normall
     EXPECT_TRUE(stop.address.none()) << "a normal stop: nothing is reported later";
     EXPECT_FALSE(r.file.is_open());
     EXPECT_EQ(r.failure.open_files[1], &r.file) << "the slots are left as they are";
-    EXPECT_EQ(r.failure.last_io_result, 6);
     EXPECT_EQ(r.output(), "\r\n**  File I/O Error 6   Invalid file handle\r\n File lib.p22\r\n "
                           "Program terminated.\r\n");
 }

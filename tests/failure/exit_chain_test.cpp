@@ -76,7 +76,7 @@ struct stopping_procedure {
     static void run(void* self) {
         auto& p = *static_cast<stopping_procedure*>(self);
         p.d.failure.chain.current = p.saved;
-        raise_fault(7);
+        raise_fault(7, fault_place::main_heap);
     }
 };
 

@@ -19,43 +19,40 @@ bool all_slots_empty(const open_file_table& table) {
 TEST(open_file_table, open_file_takes_the_first_empty_slot_and_close_file_empties_it) {
     fixture::reader_harness h;
     raw_file other;
-    h.failure.open_files[1] = &other;
+    h.table[1] = &other;
     h.open({1, 2});
-    EXPECT_EQ(h.failure.open_files[2], &h.file);
-    EXPECT_EQ(h.failure.open_files.find_slot(&h.file), 2);
-    close_file(h.io, h.file);
+    EXPECT_EQ(h.table[2], &h.file);
+    EXPECT_EQ(h.table.find_slot(&h.file), 2);
+    EXPECT_FALSE(close_file(*h.host, h.table, h.file));
     EXPECT_FALSE(h.file.is_open());
-    EXPECT_EQ(h.failure.open_files[2], nullptr);
-    EXPECT_EQ(h.failure.open_files[1], &other);
-    EXPECT_EQ(h.failure.open_files.find_slot(&h.file), 8) << "no slot holds it";
+    EXPECT_EQ(h.table[2], nullptr);
+    EXPECT_EQ(h.table[1], &other);
+    EXPECT_EQ(h.table.find_slot(&h.file), 8) << "no slot holds it";
 }
 
 TEST(open_file_table, a_file_that_fails_to_open_is_never_registered) {
     fixture::reader_harness h;
-    auto stop = h.stop_of([&] { open_file(h.io, h.file, "missing.p22"); });
-    ASSERT_TRUE(stop);
-    EXPECT_EQ(stop->exit_code, 2);
-    EXPECT_TRUE(all_slots_empty(h.failure.open_files));
-    EXPECT_EQ(h.output(), "\r\n**  File I/O Error 2   File not found\r\n File missing.p22\r\n "
-                          "Program terminated.\r\n");
+    read_failure failure = open_file(*h.host, h.table, h.file, "missing.p22");
+    EXPECT_EQ(failure.kind, failure_kind::io);
+    EXPECT_EQ(failure.code, 2);
+    EXPECT_TRUE(all_slots_empty(h.table));
+    EXPECT_EQ(h.output(), "") << "the reader reports nothing itself";
 }
 
 TEST(open_file_table, a_refused_close_leaves_the_file_in_its_slot_in_the_closed_state) {
     fixture::reader_harness h;
     h.open({1, 2});
     h.host->faults.arm(host_op::close, 1, 6);
-    auto stop = h.stop_of([&] { close_file(h.io, h.file); });
-    ASSERT_TRUE(stop);
-    EXPECT_EQ(stop->exit_code, 6);
-    EXPECT_EQ(h.failure.open_files[1], &h.file);
+    read_failure failure = close_file(*h.host, h.table, h.file);
+    EXPECT_EQ(failure.kind, failure_kind::io);
+    EXPECT_EQ(failure.code, 6);
+    EXPECT_EQ(h.table[1], &h.file);
     EXPECT_FALSE(h.file.is_open());
-    EXPECT_EQ(h.output(), "\r\n**  File I/O Error 6   Invalid file handle\r\n File lib.p22\r\n "
-                          "Program terminated.\r\n")
-        << "the report closes nothing a second time";
 }
 
 TEST(open_file_table, every_slot_is_empty_after_the_listing) {
     fixture::reader_harness h;
+    failure_state failure;
     fixture::library lib;
     lib.entries.push_back({.name = "ONE", .externals = {{.name = "EXT", .uses = 1}}});
     lib.entries.push_back({.work = 0});
@@ -63,9 +60,9 @@ TEST(open_file_table, every_slot_is_empty_after_the_listing) {
     for (listing_mode mode : {listing_mode::lookup, listing_mode::all, listing_mode::params,
                               listing_mode::compiler, listing_mode::detail}) {
         listing_state state;
-        listing_context ctx{h.io, state, mode, false};
+        listing_context ctx{*h.host, failure, state, mode, false};
         list_library(ctx, "demo.p22");
-        EXPECT_TRUE(all_slots_empty(h.failure.open_files)) << static_cast<int>(mode);
+        EXPECT_TRUE(all_slots_empty(failure.open_files)) << static_cast<int>(mode);
         EXPECT_FALSE(state.library_open);
         EXPECT_FALSE(state.library_file.is_open());
     }

@@ -1,15 +1,14 @@
 #pragma once
-#include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "failure/failure_state.hpp"
-#include "failure/stop.hpp"
 #include "host/host_context.hpp"
 #include "host/raw_file.hpp"
 #include "host_files.hpp"
-#include "library/reader.hpp"
+#include "library/entry_reader.hpp"
+#include "library/library_cursor.hpp"
+#include "library/library_file.hpp"
 #include "run_in_process.hpp"
 #include "test_console.hpp"
 
@@ -17,23 +16,12 @@ namespace fixture {
 
 // The reader on a real file in a fresh directory, without the rest of the program.
 struct reader_harness {
-    explicit reader_harness(std::string keys = {}) : keys(std::move(keys)) {}
-
     // Writes the bytes as lib.p22 and opens it through the reader.
     void open(const std::vector<std::uint8_t>& bytes) {
         dir.write("lib.p22", bytes);
-        open_file(io, file, "lib.p22");
+        read_failure failure = open_file(*host, table, file, "lib.p22");
+        ASSERT_FALSE(failure) << "lib.p22 opens";
     }
-    // Runs `action` and returns the stop it ended in, if any.
-    std::optional<program_stop> stop_of(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const program_stop& stop) {
-            return stop;
-        }
-        return std::nullopt;
-    }
-    std::int64_t position() { return file_position(io, file); }
     const std::string& output() {
         host->out.flush();
         return sink.text;
@@ -44,9 +32,9 @@ struct reader_harness {
     string_sink sink;
     string_keys keys;
     std::unique_ptr<host_context> host = std::make_unique<host_context>(files, sink, keys);
-    failure_state failure;
-    reader_context io{*host, failure};
+    open_file_table table;
     raw_file file;
+    library_cursor cursor{*host, file};
 };
 
 } // namespace fixture

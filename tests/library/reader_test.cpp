@@ -1,6 +1,7 @@
-// The reader on real files: big-endian words, names, descriptors and the end of the library,
-// the descriptor-length warning, short reads and skips held to the file.
+// The reader on real files: descriptors and the end of the library, the damage rule, parameter
+// pairs, externals, short reads and skips held to the file, each failure handed back as a value.
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,67 +14,26 @@ namespace {
 
 using bytes = std::vector<std::uint8_t>;
 
-TEST(read_word, the_first_byte_is_the_high_byte) {
+TEST(library_cursor, words_are_big_endian_and_a_word_cut_short_is_a_read_past_the_end) {
     fixture::reader_harness h;
-    h.open({0x12, 0x34, 0xFF, 0x00, 0x00, 0xFF});
-    EXPECT_EQ(read_word(h.io, h.file), 4660);
-    EXPECT_EQ(read_word(h.io, h.file), 65280);
-    EXPECT_EQ(read_word(h.io, h.file), 255);
+    h.open({0x12, 0x34, 0xFF, 0x00, 0x00});
+    EXPECT_EQ(h.cursor.word(fault_place::ext_count), 4660);
+    EXPECT_EQ(h.cursor.word(fault_place::ext_count), 65280);
+    EXPECT_FALSE(h.cursor.failed());
+    h.cursor.word(fault_place::tail_count);
+    ASSERT_TRUE(h.cursor.failed());
+    const read_failure& failure = h.cursor.failure();
+    EXPECT_EQ(failure.kind, failure_kind::past_end);
+    EXPECT_EQ(failure.code, 100);
+    EXPECT_EQ(failure.place, fault_place::tail_count) << "the place of the read that came short";
+    EXPECT_EQ(failure.position, 5) << "where the file ran out";
+    // The first failure is kept; later steps do nothing.
+    h.cursor.skip(-5);
+    EXPECT_EQ(h.cursor.failure().kind, failure_kind::past_end);
+    EXPECT_EQ(h.output(), "") << "the reader never writes";
 }
 
-TEST(read_name, takes_twelve_bytes_unchanged) {
-    fixture::reader_harness h;
-    h.open({'A', '#', 0, 0x7F, 0xFF, 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'Z'});
-    char name[12];
-    read_name(h.io, h.file, name);
-    EXPECT_EQ(std::memcmp(name,
-                          "A#\0\x7F\xFF"
-                          "bcdefgh",
-                          12),
-              0);
-    EXPECT_EQ(h.position(), 12);
-}
-
-TEST(reader, a_field_cut_short_by_the_end_of_the_file_is_fault_100) {
-    struct {
-        bytes file;
-        bool name;
-    } cases[] = {{{0x12}, false}, {{}, false}, {bytes(11, 'x'), true}, {{}, true}};
-    for (const auto& c : cases) {
-        fixture::reader_harness h;
-        h.open(c.file);
-        auto stop = h.stop_of([&] {
-            char name[12];
-            if (c.name)
-                read_name(h.io, h.file, name);
-            else
-                read_word(h.io, h.file);
-        });
-        ASSERT_TRUE(stop) << c.file.size();
-        EXPECT_EQ(stop->exit_code, 100);
-        EXPECT_FALSE(stop->address.none()) << "a run-time fault, reported with its place";
-        EXPECT_EQ(h.output(), "");
-    }
-}
-
-TEST(reader, a_library_ending_one_byte_into_a_word_stops_the_run_with_fault_100) {
-    fixture::temp_dir dir;
-    fixture::library lib;
-    lib.entries.push_back({.name = "ONE"});
-    bytes file = fixture::library_bytes(lib);
-    file.push_back(0x00); // half of the next des_length
-    fixture::write_file(dir.path() / "demo.p22", file);
-    fixture::run_result result = fixture::run_in_process({"demo.p22", "/q"});
-    EXPECT_EQ(result.status, 100);
-    std::vector<std::string> lines = fixture::report_lines(result.output);
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[lines.size() - 3], "**  Called from RIZIZAZI  ");
-    EXPECT_TRUE(lines[lines.size() - 2].starts_with(
-        "*** Runtime error ( 100): Read past end of file,  called from "));
-    EXPECT_EQ(lines.back(), " Program terminated.");
-}
-
-// A named entry with a different value in every field, and a SUM entry.
+// A named entry with a different value in every field.
 fixture::module_entry every_field() {
     return {.work = 5,
             .name = "ALLFIELDS#X",
@@ -96,49 +56,63 @@ fixture::module_entry every_field() {
             .last = 17};
 }
 
-TEST(read_descriptor, reads_every_field_of_a_named_and_a_sum_entry) {
-    for (bool counted : {false, true}) { // counted: every field read one by one, each checked
+void expect_every_field(const module_descriptor& d, const fixture::module_entry& named) {
+    EXPECT_EQ(d.des_length, 52);
+    EXPECT_EQ(std::tie(d.pages, d.pagesize, d.last, d.work),
+              std::tie(named.pages, named.pagesize, named.last, named.work));
+    EXPECT_EQ(std::string(d.name, 12), "ALLFIELDS#X#");
+    EXPECT_EQ(std::tie(d.entry_aux, d.entry, d.except_aux, d.except, d.appetit, d.offset),
+              std::tie(named.entry_aux, named.entry, named.except_aux, named.except, named.appetit,
+                       named.offset));
+    EXPECT_EQ(d.source_date, named.source_date);
+    EXPECT_EQ(d.source_time, named.source_time);
+    EXPECT_EQ(std::tie(d.version_major, d.version_minor, d.compiler_id, d.release_major,
+                       d.release_minor),
+              std::tie(named.version_major, named.version_minor, named.compiler_id,
+                       named.release_major, named.release_minor));
+    EXPECT_EQ(d.nparams, 2);
+}
+
+TEST(read_entry, reads_every_field_of_a_named_and_a_sum_entry_wherever_the_buffer_splits_them) {
+    fixture::module_entry named = every_field();
+    fixture::module_entry sum{.work = 0, .pages = 2, .pagesize = 9, .last = 5};
+    bytes descriptors = fixture::entry_bytes(named, false);
+    descriptors.resize(fixture::descriptor_length(named));
+    bytes sum_bytes = fixture::entry_bytes(sum, false);
+    descriptors.insert(descriptors.end(), sum_bytes.begin(), sum_bytes.end());
+    // The descriptors at the start of the file, and then across the end of the first buffer.
+    for (std::size_t lead : {std::size_t{0}, raw_file::buffer_size - 7, raw_file::buffer_size - 50}) {
         fixture::reader_harness h;
-        if (counted) h.host->faults.arm(host_op::open, 0, 0);
-        fixture::module_entry named = every_field();
-        fixture::module_entry sum{.work = 0, .pages = 2, .pagesize = 9, .last = 5};
-        bytes file = fixture::entry_bytes(named, false);
-        file.resize(fixture::descriptor_length(named));
-        bytes sum_bytes = fixture::entry_bytes(sum, false);
-        file.insert(file.end(), sum_bytes.begin(), sum_bytes.end());
+        bytes file(lead, 0);
+        file.insert(file.end(), descriptors.begin(), descriptors.end());
         h.open(file);
+        h.cursor.set_position(static_cast<std::int64_t>(lead));
+        module_entry entry;
+        ASSERT_TRUE(read_entry(h.cursor, entry)) << lead;
+        EXPECT_EQ(entry.entry_start, static_cast<std::int64_t>(lead));
+        expect_every_field(entry.d, named);
+        EXPECT_EQ(h.cursor.position(), static_cast<std::int64_t>(lead) + 44)
+            << "the parameter list is left to its step";
 
-        module_descriptor d;
-        read_descriptor(h.io, h.file, d);
-        EXPECT_EQ(d.des_length, 52);
-        EXPECT_EQ(std::tie(d.pages, d.pagesize, d.last, d.work),
-                  std::tie(named.pages, named.pagesize, named.last, named.work));
-        EXPECT_EQ(std::string(d.name, 12), "ALLFIELDS#X#");
-        EXPECT_EQ(std::tie(d.entry_aux, d.entry, d.except_aux, d.except, d.appetit, d.offset),
-                  std::tie(named.entry_aux, named.entry, named.except_aux, named.except,
-                           named.appetit, named.offset));
-        EXPECT_EQ(d.source_date, named.source_date);
-        EXPECT_EQ(d.source_time, named.source_time);
-        EXPECT_EQ(std::tie(d.version_major, d.version_minor, d.compiler_id, d.release_major,
-                           d.release_minor),
-                  std::tie(named.version_major, named.version_minor, named.compiler_id,
-                           named.release_major, named.release_minor));
-        EXPECT_EQ(d.nparams, 2);
-        EXPECT_EQ(h.position(), 44) << "the parameter list is left to its reader";
+        param_table table;
+        read_params(h.cursor, entry.d, table);
+        ASSERT_EQ(table.count, 2);
+        EXPECT_EQ(table.pairs[1].param_code, 7);
+        EXPECT_EQ(table.pairs[1].param_size, 8);
 
-        set_position(h.io, h.file, 52);
-        read_descriptor(h.io, h.file, d);
-        EXPECT_EQ(d.des_length, 10);
-        EXPECT_EQ(std::tie(d.pages, d.pagesize, d.last, d.work),
+        go_to_code_area(h.cursor, entry);
+        ASSERT_TRUE(read_entry(h.cursor, entry)) << lead;
+        EXPECT_EQ(entry.d.des_length, 10);
+        EXPECT_EQ(std::tie(entry.d.pages, entry.d.pagesize, entry.d.last, entry.d.work),
                   std::tie(sum.pages, sum.pagesize, sum.last, sum.work));
-        EXPECT_EQ(d.entry_aux, 0) << "the record is cleared for a SUM entry";
-        EXPECT_EQ(d.nparams, 0);
-        EXPECT_EQ(h.position(), 62) << "nothing behind the ten bytes is read";
-        EXPECT_EQ(h.output(), "");
+        EXPECT_EQ(entry.d.entry_aux, 0) << "the record is cleared for a SUM entry";
+        EXPECT_EQ(h.cursor.position(), static_cast<std::int64_t>(lead) + 62)
+            << "nothing behind the ten bytes is read";
+        EXPECT_FALSE(h.cursor.failed());
     }
 }
 
-TEST(read_descriptor, the_end_of_the_library) {
+TEST(read_entry, the_end_of_the_library) {
     struct {
         bytes file;
         std::int64_t position_after;
@@ -155,21 +129,17 @@ TEST(read_descriptor, the_end_of_the_library) {
          }(),
          2},
     };
-    for (bool counted : {false, true}) {
-        for (const auto& c : cases) {
-            fixture::reader_harness h;
-            if (counted) h.host->faults.arm(host_op::open, 0, 0);
-            h.open(c.file);
-            module_descriptor d;
-            d.des_length = 99;
-            read_descriptor(h.io, h.file, d);
-            EXPECT_EQ(d.des_length, end_mark) << c.file.size();
-            EXPECT_EQ(h.position(), c.position_after) << c.file.size();
-        }
+    for (const auto& c : cases) {
+        fixture::reader_harness h;
+        h.open(c.file);
+        module_entry entry;
+        EXPECT_FALSE(read_entry(h.cursor, entry)) << c.file.size();
+        EXPECT_FALSE(h.cursor.failed()) << "the end is no failure";
+        EXPECT_EQ(h.cursor.position(), c.position_after) << c.file.size();
     }
 }
 
-TEST(read_descriptor, a_cut_descriptor_is_fault_100_wherever_it_is_cut) {
+TEST(read_entry, a_cut_descriptor_is_a_read_past_the_end_wherever_it_is_cut) {
     bytes named = fixture::entry_bytes(every_field(), false);
     bytes sum = fixture::entry_bytes({.work = 0}, false);
     for (const bytes* whole : {&named, &sum}) {
@@ -177,15 +147,154 @@ TEST(read_descriptor, a_cut_descriptor_is_fault_100_wherever_it_is_cut) {
         for (std::size_t cut = 1; cut < length; ++cut) {
             fixture::reader_harness h;
             h.open(bytes(whole->begin(), whole->begin() + static_cast<std::ptrdiff_t>(cut)));
-            module_descriptor d;
-            auto stop = h.stop_of([&] { read_descriptor(h.io, h.file, d); });
-            ASSERT_TRUE(stop) << "cut at " << cut;
-            EXPECT_EQ(stop->exit_code, 100) << "cut at " << cut;
+            module_entry entry;
+            EXPECT_FALSE(read_entry(h.cursor, entry));
+            ASSERT_TRUE(h.cursor.failed()) << "cut at " << cut;
+            EXPECT_EQ(h.cursor.failure().kind, failure_kind::past_end) << "cut at " << cut;
+            EXPECT_EQ(h.cursor.failure().place, fault_place::descriptor);
+            EXPECT_EQ(h.cursor.failure().position, static_cast<std::int64_t>(cut));
         }
     }
 }
 
-TEST(read_descriptor, a_descriptor_length_above_32000_warns_and_waits_for_a_key) {
+TEST(read_entry, an_implausible_descriptor_length_is_a_value_not_a_wait) {
+    for (std::uint16_t des_length : {32000, 32001, 32767}) {
+        fixture::reader_harness h;
+        h.open(fixture::entry_bytes({.work = 1, .name = "LONG", .des_length = des_length}, false));
+        module_entry entry;
+        ASSERT_TRUE(read_entry(h.cursor, entry));
+        EXPECT_EQ(des_length_implausible(entry.d), des_length > 32000) << des_length;
+        EXPECT_EQ(h.keys.waits, 0);
+        EXPECT_EQ(h.output(), "");
+    }
+}
+
+TEST(entry_damaged, a_short_code_area_or_descriptor_is_damage_for_the_walk_that_reads_it) {
+    struct {
+        module_descriptor d;
+        bool fields, params, detail;
+    } cases[] = {
+        {{.des_length = 44, .pages = 1, .last = 4, .work = 1}, false, false, false},
+        {{.des_length = 44, .pages = 1, .last = 3, .work = 1}, true, true, true},
+        {{.des_length = 43, .pages = 1, .last = 8, .work = 1}, true, true, true},
+        {{.des_length = 44, .pages = 1, .last = 8, .work = 1, .nparams = 1}, false, true, false},
+        {{.des_length = 48, .pages = 1, .last = 8, .work = 1, .nparams = 1}, false, false, false},
+        // More than 30 parameters stop PARAMS before the descriptor length matters.
+        {{.des_length = 44, .pages = 1, .last = 8, .work = 1, .nparams = 31}, false, false, false},
+        {{.des_length = 9, .pages = 1, .last = 8, .work = 0}, false, false, true},
+        {{.des_length = 10, .pages = 0, .pagesize = 9, .last = 12, .work = 0}, true, true, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(entry_damaged(c.d, entry_walk::fields), c.fields) << c.d.des_length;
+        EXPECT_EQ(entry_damaged(c.d, entry_walk::params), c.params) << c.d.des_length;
+        EXPECT_EQ(entry_damaged(c.d, entry_walk::detail), c.detail) << c.d.des_length;
+    }
+}
+
+TEST(read_params, more_than_30_is_a_failure_before_any_pair_is_read) {
+    fixture::reader_harness h;
+    h.open(bytes(200, 0));
+    param_table table;
+    read_params(h.cursor, {.nparams = 30}, table);
+    EXPECT_FALSE(h.cursor.failed());
+    EXPECT_EQ(table.count, 30);
+    read_params(h.cursor, {.nparams = 31}, table);
+    ASSERT_TRUE(h.cursor.failed());
+    EXPECT_EQ(h.cursor.failure().kind, failure_kind::too_many_params);
+    EXPECT_EQ(h.cursor.failure().code, 2);
+    EXPECT_EQ(table.count, 0);
+}
+
+TEST(read_external, name_counts_and_the_records_passed_over) {
+    fixture::reader_harness h;
+    fixture::library lib;
+    lib.entries.push_back(
+        {.name = "ONE",
+         .externals = {{.name = "FIRST", .nparams = 2, .uses = 3}, {.name = "SECOND", .uses = 1}},
+         .tail_count = 2});
+    h.open(fixture::library_bytes(lib));
+    module_entry entry;
+    ASSERT_TRUE(read_entry(h.cursor, entry));
+    go_to_code_area(h.cursor, entry);
+    read_object_stamp(h.cursor);
+    skip_code(h.cursor, entry.d);
+    ASSERT_EQ(read_ext_count(h.cursor), 2);
+    external_record first = read_external(h.cursor);
+    EXPECT_EQ(std::string(first.ext_name, 5), "FIRST");
+    EXPECT_EQ(first.ext_nparams, 2);
+    EXPECT_EQ(first.ext_uses, 3);
+    skip_calls(h.cursor, first);
+    external_record second = read_external(h.cursor);
+    EXPECT_EQ(std::string(second.ext_name, 6), "SECOND");
+    EXPECT_EQ(second.ext_uses, 1);
+    skip_calls(h.cursor, second);
+    EXPECT_EQ(read_tail_count(h.cursor), 2);
+    skip_tail(h.cursor, 2);
+    EXPECT_FALSE(h.cursor.failed());
+    EXPECT_FALSE(read_entry(h.cursor, entry)) << "the walk is at the end of the library";
+    EXPECT_FALSE(h.cursor.failed());
+}
+
+TEST(library_cursor, skips_move_within_the_file_and_fail_outside_it) {
+    constexpr std::int64_t size = 100;
+    struct {
+        std::int64_t count;
+        std::optional<std::int64_t> lands_at; // none: a skip_outside failure
+    } cases[] = {
+        {0, 2},
+        {10, 12},
+        {size - 2, size},
+        {size - 1, std::nullopt},
+        {-2, 0},
+        {-3, std::nullopt},
+        {std::int64_t{65535} * 8, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        fixture::reader_harness h;
+        h.open(bytes(size, 0x11));
+        h.cursor.word(fault_place::ext_count);
+        h.cursor.skip(c.count);
+        if (c.lands_at) {
+            EXPECT_FALSE(h.cursor.failed()) << c.count;
+            EXPECT_EQ(h.cursor.position(), *c.lands_at) << c.count;
+        } else {
+            ASSERT_TRUE(h.cursor.failed()) << c.count;
+            EXPECT_EQ(h.cursor.failure().kind, failure_kind::skip_outside) << c.count;
+            EXPECT_EQ(h.cursor.failure().code, 100);
+            EXPECT_EQ(h.file.position(*h.host), 2) << "the position did not move";
+        }
+    }
+}
+
+TEST(read_code, a_code_area_cut_short_is_a_read_past_the_end_at_the_code) {
+    fixture::reader_harness h;
+    h.open(bytes(10, 0x5A));
+    std::int64_t got = 0;
+    while (!h.cursor.failed() && got < 20) got += static_cast<std::int64_t>(read_code(h.cursor, 20 - got).size());
+    EXPECT_EQ(got, 10);
+    ASSERT_TRUE(h.cursor.failed());
+    EXPECT_EQ(h.cursor.failure().kind, failure_kind::past_end);
+    EXPECT_EQ(h.cursor.failure().place, fault_place::code_area);
+}
+
+TEST(listing, a_library_ending_one_byte_into_a_word_stops_the_run_with_fault_100) {
+    fixture::temp_dir dir;
+    fixture::library lib;
+    lib.entries.push_back({.name = "ONE"});
+    bytes file = fixture::library_bytes(lib);
+    file.push_back(0x00); // half of the next des_length
+    fixture::write_file(dir.path() / "demo.p22", file);
+    fixture::run_result result = fixture::run_in_process({"demo.p22", "/q"});
+    EXPECT_EQ(result.status, 100);
+    std::vector<std::string> lines = fixture::report_lines(result.output);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], "**  Called from RIZIZAZI  ");
+    EXPECT_EQ(lines[lines.size() - 2],
+              "*** Runtime error ( 100): Read past end of file,  called from 0003:0114");
+    EXPECT_EQ(lines.back(), " Program terminated.");
+}
+
+TEST(listing, a_descriptor_length_above_32000_warns_and_waits_for_a_key) {
     struct {
         std::uint16_t des_length;
         std::uint16_t work;
@@ -197,67 +306,20 @@ TEST(read_descriptor, a_descriptor_length_above_32000_warns_and_waits_for_a_key)
         {32767, 0, "!  descriptor length : 32767   \r\npress any to continue \r\n"}, // no name
     };
     for (const auto& c : cases) {
-        fixture::reader_harness h("k");
-        h.open(fixture::entry_bytes({.work = c.work, .name = "LONG", .des_length = c.des_length},
-                                    false));
-        module_descriptor d;
-        read_descriptor(h.io, h.file, d);
-        EXPECT_EQ(d.des_length, c.des_length);
-        EXPECT_EQ(d.work, c.work);
-        EXPECT_EQ(h.output(), c.warning) << c.des_length;
-        EXPECT_EQ(h.keys.waits, c.warning.empty() ? 0 : 1) << c.des_length;
-        EXPECT_EQ(h.position(), c.work ? 44 : 10) << "the entry is read on as any other";
+        fixture::temp_dir dir;
+        fixture::library lib;
+        lib.image = true;
+        lib.entries.push_back({.work = c.work, .name = "LONG", .des_length = c.des_length});
+        fixture::write_library(dir.path() / "demo.b22", lib);
+        fixture::run_result result = fixture::run_in_process({"demo", "/i/q"}, {.keys = "k"});
+        EXPECT_EQ(result.status, 0) << result.output;
+        bool warned = result.output.find("!  descriptor length") != std::string::npos;
+        EXPECT_EQ(warned, !c.warning.empty()) << c.des_length;
+        if (warned) EXPECT_NE(result.output.find(c.warning), std::string::npos) << result.output;
     }
 }
 
-TEST(skip_bytes, moves_within_the_file_and_stops_with_100_outside_it) {
-    constexpr std::int64_t size = 100;
-    struct {
-        std::int64_t count;
-        std::optional<std::int64_t> lands_at; // none: the stop with exit code 100
-    } cases[] = {
-        {0, 2},
-        {10, 12},
-        {size - 2, size},
-        {size - 1, std::nullopt},
-        {-2, 0},
-        {-3, std::nullopt},
-        {std::int64_t{65535} * 8, std::nullopt},
-    };
-    for (bool counted : {false, true}) {
-        for (const auto& c : cases) {
-            const std::int64_t count = c.count;
-            const std::optional<std::int64_t> lands_at = c.lands_at;
-            fixture::reader_harness h;
-            if (counted) h.host->faults.arm(host_op::open, 0, 0);
-            h.open(bytes(size, 0x11));
-            read_word(h.io, h.file);
-            auto stop = h.stop_of([&] { skip_bytes(h.io, h.file, count); });
-            if (lands_at) {
-                EXPECT_FALSE(stop) << count;
-                EXPECT_EQ(h.position(), *lands_at) << count;
-            } else {
-                ASSERT_TRUE(stop) << count;
-                EXPECT_EQ(stop->exit_code, 100) << count;
-                EXPECT_TRUE(stop->address.none()) << "a normal stop, not a fault";
-                EXPECT_EQ(h.position(), 2) << "the position did not move";
-            }
-            EXPECT_EQ(h.output(), "");
-        }
-    }
-}
-
-TEST(skip_bytes, to_the_very_end_then_the_next_descriptor_finds_the_end) {
-    fixture::reader_harness h;
-    h.open(bytes(70, 0x22));
-    read_word(h.io, h.file);
-    skip_bytes(h.io, h.file, 68);
-    module_descriptor d;
-    read_descriptor(h.io, h.file, d);
-    EXPECT_EQ(d.des_length, end_mark);
-}
-
-TEST(skip_bytes, a_skip_past_the_end_in_a_listing_ends_it_with_100_and_no_message) {
+TEST(listing, a_skip_past_the_end_ends_it_with_100_and_no_message) {
     fixture::temp_dir dir;
     fixture::library lib;
     lib.entries.push_back({.name = "ONE", .externals = {{.name = "EXT", .uses_written = 100}}});

@@ -1,0 +1,81 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "library/library_cursor.hpp"
+#include "library/module_descriptor.hpp"
+
+// The walk through one library or image file, in small ordered steps. Each step reads what it
+// names and returns it decoded; a failure is kept in the cursor (see library_cursor), and the
+// caller decides what the failure means. The steps never write and never wait, so the legacy
+// listing can interleave them with its lines exactly as its report needs, and the catalog can read
+// the same steps into its records.
+//
+// One entry, in the order the steps are taken:
+//   read_entry                       the descriptor (false at the end of the library)
+//   check_entry                      the damage rule for the walk
+//   read_params                      PARAMS only: the parameter pairs behind the fixed part
+//   go_to_code_area                  every entry but SUM, and every entry in DETAIL
+//   read_object_stamp                the two date words that open the code area
+//   skip_code or read_code           the code bytes behind them
+//   externals (libraries only)       read_ext_count, then per record read_external and
+//                                    skip_calls, then read_tail_count and skip_tail
+
+// One entry as the walk has read it so far.
+struct module_entry {
+    std::int64_t entry_start = 0;
+    module_descriptor d;
+};
+
+// Which parts of an entry a walk reads, for the damage rule: DETAIL reads every descriptor whole
+// and repositions to its code area, PARAMS reads the parameter pairs, the others the fixed part.
+enum class entry_walk : std::uint8_t { fields, params, detail };
+
+// Limits above which a count is implausible: the walk goes on, the listing warns.
+inline constexpr std::uint16_t warn_des_length_above = 32000;
+inline constexpr std::uint16_t most_externals = 12000;
+inline constexpr std::uint16_t most_uses = 4000;
+
+// Reads the next descriptor. False at the end of the library (no byte left, or an end mark) and
+// on a failure; `entry.d.des_length` is then end_mark.
+bool read_entry(library_cursor& cursor, module_entry& entry);
+// True when des_length is implausibly long (32001 to 32767): the entry is read like any other.
+inline bool des_length_implausible(const module_descriptor& d) {
+    return d.des_length > warn_des_length_above;
+}
+// An entry whose code area is shorter than its two date words, or whose descriptor is shorter
+// than the fields the walk reads from it, would move the walk backward: it is damaged.
+bool entry_damaged(const module_descriptor& d, entry_walk walk);
+// Keeps a damaged failure at the entry's start when the entry is damaged for the walk.
+void check_entry(library_cursor& cursor, const module_entry& entry, entry_walk walk);
+
+// Reads the parameter pairs into `table`; a list of more than 30 is a too_many_params failure,
+// read no further.
+void read_params(library_cursor& cursor, const module_descriptor& d, param_table& table);
+// Moves to the code area at entry_start + des_length.
+void go_to_code_area(library_cursor& cursor, const module_entry& entry);
+
+struct object_stamp {
+    std::uint16_t object_date = 0;
+    std::uint16_t object_time = 0;
+};
+// The code area's first two words.
+object_stamp read_object_stamp(library_cursor& cursor);
+// Passes over the code bytes behind the object stamp.
+void skip_code(library_cursor& cursor, const module_descriptor& d);
+// Up to `left` of the code bytes (at most 64 KiB at a time) straight from the file's buffer;
+// a code area that the file cuts short is a read past its end.
+std::span<const unsigned char> read_code(library_cursor& cursor, std::int64_t left);
+
+struct external_record {
+    char ext_name[12] = {};
+    std::uint16_t ext_nparams = 0;
+    std::uint16_t ext_uses = 0;
+};
+std::uint16_t read_ext_count(library_cursor& cursor);
+// The record's name, its parameter count, then (its parameter records passed over) its use count.
+external_record read_external(library_cursor& cursor);
+// Passes over the record's call records.
+void skip_calls(library_cursor& cursor, const external_record& record);
+std::uint16_t read_tail_count(library_cursor& cursor);
+void skip_tail(library_cursor& cursor, std::uint16_t tail_count);

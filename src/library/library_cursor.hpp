@@ -1,0 +1,63 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "host/host_context.hpp"
+#include "host/raw_file.hpp"
+#include "library/read_failure.hpp"
+
+// The reader's view of an open library file: bytes, big-endian words, skips and positions, each
+// checked at once. The first failure is kept and every later step returns at once without
+// touching the file, so a caller may check after each step or once after several. The bytes come
+// from the file's buffer; a move inside it costs no system call.
+class library_cursor {
+  public:
+    library_cursor(host_context& host, raw_file& file) : host_(host), file_(file) {}
+
+    bool failed() const { return static_cast<bool>(failure_); }
+    const read_failure& failure() const { return failure_; }
+    void fail(const read_failure& failure) {
+        if (!failed()) failure_ = failure;
+    }
+
+    // The next `count` bytes into `into`; a file that ends first is a read past its end at `where`.
+    bool read(void* into, std::size_t count, fault_place where) {
+        if (failed()) return false;
+        std::size_t got = file_.read(host_, static_cast<char*>(into), count);
+        if (got == count && !host_.pending.is_set()) return true;
+        return read_failed(got, count, where);
+    }
+    std::uint16_t word(fault_place where) {
+        unsigned char bytes[2] = {0, 0};
+        read(bytes, 2, where);
+        return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+    }
+    // Up to `most` bytes straight from the buffer, at least one; none only on a failure.
+    std::span<const unsigned char> chunk(std::size_t most, fault_place where);
+    // Moves the position by `count` bytes within the file; a move outside it is a skip_outside
+    // failure. A stream moves forward by reading.
+    void skip(std::int64_t count) {
+        if (failed()) return;
+        if (!file_.skip_in_buffer(host_, count)) skip_checked(count);
+    }
+    // Sets the position without testing it against the size: a position behind the end makes
+    // the next read come up short.
+    void set_position(std::int64_t where);
+    std::int64_t position();
+    // True when no byte is left (a failure to find out counts as the end and is kept).
+    bool at_end();
+
+    host_context& host() { return host_; }
+    raw_file& file() { return file_; }
+
+  private:
+    bool read_failed(std::size_t got, std::size_t count, fault_place where);
+    void skip_checked(std::int64_t count);
+    // Takes the pending I/O result after an operation; true when it was a failure.
+    bool take_io_failure();
+
+    host_context& host_;
+    raw_file& file_;
+    read_failure failure_;
+};

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+// The kinds of module entry, by their work word. Any other value has no kind word.
+inline constexpr std::uint16_t work_sum = 0;
+inline constexpr std::uint16_t work_data = 6;
+
+inline std::string_view kind_name(std::uint16_t work) {
+    constexpr std::string_view names[] = {"SUM",       "PROGRAM",  "PROCEDURE", "FUNCTION",
+                                          "PROCEDURE", "FUNCTION", "DATA"};
+    return work < std::size(names) ? names[work] : std::string_view{};
+}
+
+// The compiler or package named by the three compiler bits.
+inline std::string_view compiler_name(std::uint8_t compiler_id) {
+    constexpr std::string_view names[] = {"no id.", "KD0341", "KD0344", "KD0343",
+                                          "KD0351", "KD0354", "pack 6", "pack 7"};
+    return names[compiler_id & 7];
+}
+
+// The time mark of a valid object time: bits 15 to 11 of the word.
+inline constexpr std::uint16_t valid_time_mark = 10;
+inline std::uint16_t time_mark_of(std::uint16_t object_time) { return object_time >> 11; }

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+// A param_code packs the parameter's kind and type class: up to 100 the kind is code mod 4 (0 to
+// 3) and the class code div 4; above it the kind is code mod 4 + 4 (4 to 7) and the class
+// (code - 100) div 4. Valid classes are 1 to 11.
+struct decoded_param {
+    unsigned kind = 0;
+    unsigned param_class = 0;
+};
+
+inline decoded_param decode_param(std::uint16_t code) {
+    constexpr std::uint16_t kind_split = 100;
+    if (code <= kind_split) return {code % 4u, code / 4u};
+    return {code % 4u + 4u, (code - kind_split) / 4u};
+}
+
+// The names of the eight kinds and the eleven classes, each padded to the width of its column.
+inline constexpr std::string_view param_kind_text[] = {"*      ", "var    ", "value  ", "result ",
+                                                       "**     ", "shared ", "inspect", "***    "};
+inline constexpr std::string_view param_class_text[] = {
+    "pointer  ", "mailbox  ", "reference", "process  ", "pool     ", "sys rec. ",
+    "sys array", "simple   ", "class_9  ", "chain    ", "class_11 "};

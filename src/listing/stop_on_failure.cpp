@@ -1,0 +1,37 @@
+#include "listing/stop_on_failure.hpp"
+
+#include <string>
+
+#include "failure/check_io.hpp"
+#include "failure/stop.hpp"
+#include "failure/stop_with.hpp"
+#include "text/format.hpp"
+
+namespace {
+constexpr std::string_view damaged_entry_text = "*** damaged module entry at offset ";
+constexpr std::string_view too_many_params_text = "too many parameters (";
+} // namespace
+
+void stop_on_failure(listing_context& ctx, const read_failure& failure,
+                     const module_descriptor& d) {
+    switch (failure.kind) {
+    case failure_kind::io:
+        report_io_failure(ctx.host, ctx.failure, ctx.state.library_file, failure.code);
+    case failure_kind::past_end: raise_fault(failure.code, failure.place);
+    case failure_kind::damaged: {
+        std::string message(damaged_entry_text);
+        message += int_text(failure.position).view();
+        stop_with(ctx.out(), message, failure.code);
+    }
+    case failure_kind::too_many_params: {
+        std::string message(too_many_params_text);
+        message += int_text(d.nparams).view();
+        message += " in ";
+        message += name_text(d.name);
+        stop_with(ctx.out(), message, failure.code);
+    }
+    case failure_kind::skip_outside:
+    case failure_kind::none: break;
+    }
+    stop_program(failure.code);
+}
