@@ -57,7 +57,7 @@ void scan_options(std::string& text, command_options& options) {
     }
 }
 
-bool file_exists(host_context& host, failure_state& failure, std::string_view name) {
+bool file_exists(host_context& host, std::string_view name) {
     raw_file probe;
     probe.open(host, name);
     if (host.pending.take() != 0) return false;
@@ -90,15 +90,15 @@ void interpret_command_line(host_context& host, failure_state& failure,
     if (parts.extension.empty()) {
         std::string stem = parts.directory + parts.base;
         name = stem + (options.mode == listing_mode::image ? ".B22" : ".P22");
-        if (!file_exists(host, failure, name)) name = stem + ".T22";
-        if (!file_exists(host, failure, name)) name = stem;
+        if (!file_exists(host, name)) name = stem + ".T22";
+        if (!file_exists(host, name)) name = stem;
     }
     for (std::uint16_t n = 2; n <= params.list.count; ++n) {
         std::string copy(get_param(params.list, n));
         scan_options(copy, options);
     }
-    options.library_name = name.substr(0, 79);
-    if (!file_exists(host, failure, options.library_name))
+    options.library_name = name.substr(0, max_text);
+    if (!file_exists(host, options.library_name))
         stop_with(host.out, "*** File does not exist: " + options.library_name,
                   missing_file_exit_code);
 }

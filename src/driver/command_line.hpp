@@ -24,4 +24,4 @@ void interpret_command_line(host_context& host, failure_state& failure,
 // Cuts the options off `text` (from its first "/") and applies each one found in them.
 void scan_options(std::string& text, command_options& options);
 // True when the named file can be opened for reading; nothing is reported.
-bool file_exists(host_context& host, failure_state& failure, std::string_view name);
+bool file_exists(host_context& host, std::string_view name);

@@ -1,7 +1,8 @@
 #include "host/dos_names.hpp"
 
+#include "host/ascii_case.hpp"
+
 namespace {
-char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool has_drive(std::string_view name) {
     if (name.size() < 2 || name[1] != ':') return false;

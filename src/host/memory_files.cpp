@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/ascii_case.hpp"
 #include "host/dos_names.hpp"
 
 namespace {
@@ -49,8 +50,7 @@ std::string memory_file_system::key_of(std::string_view dos_name) {
         if (i) key += '\\';
         key += parts.parts[i];
     }
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : key) c = lower_ascii(c);
     return key;
 }
 

@@ -1,5 +1,7 @@
 #include "params/param_store.hpp"
 
+#include "host/ascii_case.hpp"
+
 namespace {
 bool begins_with(std::string_view text, std::string_view keyword) {
     return text.substr(0, keyword.size()) == keyword;
@@ -34,8 +36,7 @@ void normalise_dir(std::string& text) {
 
 void classify_param(param_context& ctx, std::string_view raw) {
     std::string text(raw.substr(0, max_text));
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : text) c = lower_ascii(c);
 
     if (begins_with(text, "paramin-")) {
         read_param_file(ctx, text);

@@ -311,11 +311,15 @@ TEST(listing, a_descriptor_length_above_32000_warns_and_waits_for_a_key) {
         lib.image = true;
         lib.entries.push_back({.work = c.work, .name = "LONG", .des_length = c.des_length});
         fixture::write_library(dir.path() / "demo.b22", lib);
-        fixture::run_result result = fixture::run_in_process({"demo", "/i/q"}, {.keys = "k"});
+        fixture::run_options options;
+        options.keys = "k";
+        fixture::run_result result = fixture::run_in_process({"demo", "/i/q"}, options);
         EXPECT_EQ(result.status, 0) << result.output;
         bool warned = result.output.find("!  descriptor length") != std::string::npos;
         EXPECT_EQ(warned, !c.warning.empty()) << c.des_length;
-        if (warned) EXPECT_NE(result.output.find(c.warning), std::string::npos) << result.output;
+        if (warned) {
+            EXPECT_NE(result.output.find(c.warning), std::string::npos) << result.output;
+        }
     }
 }
 

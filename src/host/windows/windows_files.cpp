@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <windows.h>
 
+#include "host/ascii_case.hpp"
 #include "host/dos_error.hpp"
 
 namespace {
 
 std::uint16_t last_dos_error() {
     return dos_error_of(static_cast<int>(GetLastError()));
-}
-
-char upper_ascii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // The dots that end the last part of a name; none when that part is only dots ("." or "..").
