@@ -1,5 +1,6 @@
 #include "params/param_store.hpp"
 
+#include "failure/key_service.hpp"
 #include "failure/stop.hpp"
 
 namespace {
@@ -8,8 +9,10 @@ constexpr std::uint16_t param_file_missing = 2;
 constexpr int end_of_text = 26; // Ctrl-Z
 
 // The next character of the parameter file, or -1 at its end: the physical end, a Ctrl-Z (behind
-// which nothing is read), or a failed read, which is not reported.
+// which nothing is read), or a failed read, which is not reported. A file may never end (a device,
+// a stream), so every character is a chance for a break to stop the program.
 int next_char(param_context& ctx) {
+    poll_break();
     param_store& store = ctx.store;
     if (!store.param_file.is_open() || store.param_file_ended) return -1;
     char c = 0;

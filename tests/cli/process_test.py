@@ -323,6 +323,45 @@ class break_request(in_temp_dir):
             os.close(slave)
 
 
+class endless_input(in_temp_dir):
+    """Input that never ends, as a parameter file and as a library on a stream: a break ends it."""
+
+    def expect_break_ends(self, p):
+        time.sleep(0.3)
+        self.assertIsNone(p.poll(), "still reading when the break comes")
+        p.send_signal(signal.SIGINT)
+        self.assertEqual(p.wait(timeout=20), 255)
+        self.assertEqual(p.stderr.read(), b"")
+
+    def test_a_break_ends_an_endless_parameter_file(self):
+        for args, stdin in ((["paramin-\\dev\\zero"], subprocess.DEVNULL),
+                            (["paramin-"], "/dev/zero")):
+            with self.subTest(args=args, stdin=stdin):
+                source = open(stdin, "rb") if isinstance(stdin, str) else stdin
+                try:
+                    p = self.start(args, stdin=source, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+                finally:
+                    if isinstance(stdin, str):
+                        source.close()
+                self.expect_break_ends(p)
+                self.assertEqual(p.stdout.read(), b"")
+
+    def test_a_break_ends_a_long_skip_over_a_stream(self):
+        # An image entry whose code area is 4 GiB long, on standard input that never ends.
+        self.write("far.b22", descriptor("FAR", 65535, 65535, 65535) + code_words())
+        feeder = self.start_feeder('cat far.b22; exec cat /dev/zero')
+        p = self.start(["/i/q"], stdin=feeder.stdout, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE)
+        self.expect_break_ends(p)
+        self.assertNotIn(b"Runtime error", p.stdout.read())
+
+    def start_feeder(self, script):
+        feeder = subprocess.Popen(["sh", "-c", script], cwd=self.dir, stdout=subprocess.PIPE)
+        self.processes.append(feeder)
+        return feeder
+
+
 class files(in_temp_dir):
     """Libraries the host cannot give as files."""
 
