@@ -2,12 +2,16 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/long_main.hpp"
+#include "driver/long_options.hpp"
 #include "driver/run_program.hpp"
 #include "failure/error_messages.hpp"
 #include "host/system_host.hpp"
 
 int main(int argc, char** argv) {
     system_host::prepare_process();
+    // The raw first argument chooses the command line, before any parameter is collected.
+    if (argc > 1 && chooses_long_options(argv[1])) return long_main(argc, argv);
     system_host host;
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
     int status = run_program(arguments, host.context());

@@ -1,0 +1,134 @@
+#include "catalog/catalog_walk.hpp"
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+#include "failure/error_messages.hpp"
+#include "failure/key_service.hpp"
+#include "library/code_bytes.hpp"
+#include "text/format.hpp"
+
+namespace {
+
+class digest_sink final : public code_piece_sink {
+  public:
+    digest_sink() { XXH3_128bits_reset(&state_); }
+    void take(std::span<const unsigned char> piece) override {
+        XXH3_128bits_update(&state_, piece.data(), piece.size());
+    }
+    void finish(unsigned char (&into)[16]) {
+        XXH128_canonical_t canonical;
+        XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(&state_));
+        for (int i = 0; i < 16; ++i) into[i] = canonical.digest[i];
+    }
+
+  private:
+    XXH3_state_t state_;
+};
+
+std::string des_length_warning(const module_descriptor& d) {
+    std::string text = "descriptor length ";
+    text += int_text(d.des_length).view();
+    text += " is above ";
+    text += int_text(warn_des_length_above).view();
+    return text;
+}
+
+std::string uses_warning(const external_record& record) {
+    std::string text = "external ";
+    text += name_text(record.ext_name);
+    text += " is called ";
+    text += int_text(record.ext_uses).view();
+    text += " times, more than ";
+    text += int_text(most_uses).view();
+    return text;
+}
+
+// The parameter list is read where the PARAMS report reads it: not past 30 pairs, and only when
+// des_length leaves room for it, as that report's walk would otherwise stop on the entry.
+bool params_reachable(const module_descriptor& d) {
+    return d.work != 0 && d.nparams <= max_params &&
+           d.des_length >= fixed_descriptor_length + 4u * d.nparams;
+}
+
+void read_module(library_cursor& cursor, catalog_module& m) {
+    const module_descriptor& d = m.entry.d;
+    if (d.work != 0) {
+        m.params_read = params_reachable(d);
+        if (m.params_read) read_params(cursor, d, m.params);
+        go_to_code_area(cursor, m.entry);
+    }
+    m.stamp = read_object_stamp(cursor);
+    digest_sink digest;
+    read_code_bytes(cursor, d, digest);
+    digest.finish(m.code_digest);
+    if (!m.library) return;
+    std::uint16_t ext_count = read_ext_count(cursor);
+    for (std::uint32_t i = 0; i < ext_count && !cursor.failed(); ++i) {
+        external_record record = read_external(cursor);
+        skip_calls(cursor, record);
+        if (record.ext_uses > most_uses) m.warnings.push_back(uses_warning(record));
+        m.externals.push_back(record);
+    }
+    m.tail_count = read_tail_count(cursor);
+    skip_tail(cursor, m.tail_count);
+}
+
+} // namespace
+
+catalog_error error_of(const read_failure& failure, const module_descriptor& d) {
+    catalog_error error;
+    error.code = static_cast<std::uint16_t>(failure.code & 0xFF);
+    error.position = failure.position;
+    switch (failure.kind) {
+    case failure_kind::io:
+    case failure_kind::past_end:
+        if (std::string_view text = error_message(failure.code); !text.empty())
+            error.message = std::string(text);
+        break;
+    case failure_kind::damaged:
+        error.message = "*** damaged module entry at offset ";
+        *error.message += int_text(failure.position).view();
+        break;
+    case failure_kind::too_many_params:
+        error.message = "too many parameters (";
+        *error.message += int_text(d.nparams).view();
+        *error.message += " in ";
+        *error.message += name_text(d.name);
+        break;
+    case failure_kind::skip_outside:
+    case failure_kind::none: break;
+    }
+    return error;
+}
+
+std::optional<catalog_error> walk_catalog(library_cursor& cursor, bool image,
+                                          catalog_module_sink& sink) {
+    catalog_module m;
+    m.library = !image;
+    for (std::uint64_t nr = 1;; ++nr) {
+        poll_break();
+        m.entry = {};
+        m.params = {};
+        m.params_read = false;
+        m.externals.clear();
+        m.tail_count = 0;
+        m.warnings.clear();
+        m.nr = nr;
+        bool more = read_entry(cursor, m.entry);
+        if (more) {
+            if (des_length_implausible(m.entry.d))
+                m.warnings.push_back(des_length_warning(m.entry.d));
+            check_entry(cursor, m.entry, entry_walk::fields);
+            if (!cursor.failed()) read_module(cursor, m);
+        }
+        if (cursor.failed()) {
+            catalog_error error = error_of(cursor.failure(), m.entry.d);
+            error.entry_start = m.entry.entry_start;
+            error.nr = nr;
+            return error;
+        }
+        if (!more) return std::nullopt;
+        sink.module(m);
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "catalog/catalog_walk.hpp"
+#include "host/console.hpp"
+#include "host/host_path_files.hpp"
+
+// One file of the catalog, as its record shows it.
+struct catalog_file {
+    std::string_view path; // the name as given, bytes
+    bool image = false;
+    std::optional<std::int64_t> bytes;
+    std::optional<utc_time> modified;
+};
+
+// A format of the catalog. The calls come in file order: `file` before the file's modules, then
+// `module` per module as it is read, then `file_end` with the file's error or none. Output goes
+// out as it is made; nothing is held beyond the current record.
+class catalog_writer {
+  public:
+    virtual ~catalog_writer() = default;
+    virtual void begin() {}
+    virtual void file(const catalog_file& f) = 0;
+    virtual void module(const catalog_file& f, const catalog_module& m) = 0;
+    virtual void file_end(const catalog_file& f, const std::optional<catalog_error>& error) = 0;
+    virtual void end() {}
+};
+
+enum class catalog_format : std::uint8_t { json, jsonl, csv };
+
+std::unique_ptr<catalog_writer> make_catalog_writer(catalog_format format, console_output& out);

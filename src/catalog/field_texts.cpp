@@ -1,0 +1,127 @@
+#include "catalog/field_texts.hpp"
+
+#include "library/param_code.hpp"
+
+namespace {
+bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int days_in_month(int year, int month) {
+    constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && leap_year(year) ? 29 : days[month - 1];
+}
+
+void put_digits(std::string& text, int value, int digits) {
+    char field[8];
+    for (int i = digits - 1; i >= 0; --i, value /= 10) field[i] = static_cast<char>('0' + value % 10);
+    text.append(field, static_cast<std::size_t>(digits));
+}
+
+std::string_view trimmed(std::string_view text) {
+    std::size_t end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+void put_utf8(std::string& text, std::uint32_t code_point) {
+    if (code_point < 0x80) {
+        text += static_cast<char>(code_point);
+    } else if (code_point < 0x800) {
+        text += static_cast<char>(0xC0 | code_point >> 6);
+        text += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | code_point >> 12);
+        text += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+}
+
+// The length of the well-formed UTF-8 sequence at the start of `bytes`, 0 when there is none.
+std::size_t utf8_sequence(std::string_view bytes) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    auto continuation = [&](std::size_t i, unsigned low = 0x80, unsigned high = 0xBF) {
+        return i < bytes.size() && byte(i) >= low && byte(i) <= high;
+    };
+    unsigned lead = byte(0);
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        unsigned low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+        return continuation(1, low, high) && continuation(2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        unsigned low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+        return continuation(1, low, high) && continuation(2) && continuation(3) ? 4 : 0;
+    }
+    return 0;
+}
+} // namespace
+
+std::optional<std::string> stamp_text(std::uint16_t date, std::uint16_t time) {
+    int year = 1900 + (date >> 9), month = date >> 5 & 0xF, day = date & 0x1F;
+    int hour = time >> 6 & 0x1F, minute = time & 0x3F;
+    if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) return std::nullopt;
+    if (hour > 23 || minute > 59) return std::nullopt;
+    std::string text;
+    put_digits(text, year, 4);
+    text += '-';
+    put_digits(text, month, 2);
+    text += '-';
+    put_digits(text, day, 2);
+    text += 'T';
+    put_digits(text, hour, 2);
+    text += ':';
+    put_digits(text, minute, 2);
+    return text;
+}
+
+std::string point_number_text(unsigned major, unsigned minor) {
+    return std::to_string(major) + "." + std::to_string(minor);
+}
+
+std::string byte_text(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (char c : bytes) put_utf8(text, static_cast<unsigned char>(c));
+    return text;
+}
+
+std::string param_kind_name(unsigned kind) {
+    return std::string(trimmed(param_kind_text[kind & 7]));
+}
+
+std::string param_class_name(unsigned param_class) {
+    if (param_class >= 1 && param_class <= std::size(param_class_text))
+        return std::string(trimmed(param_class_text[param_class - 1]));
+    return "class_" + std::to_string(param_class);
+}
+
+std::string digest_text(const unsigned char (&digest)[16]) {
+    return hex_bytes(std::string_view(reinterpret_cast<const char*>(digest), 16));
+}
+
+path_text path_text_of(std::string_view bytes) {
+    path_text path;
+    while (!bytes.empty()) {
+        std::size_t length = utf8_sequence(bytes);
+        if (length == 0) {
+            put_utf8(path.utf8, 0xFFFD);
+            path.valid = false;
+            length = 1;
+        } else {
+            path.utf8.append(bytes.substr(0, length));
+        }
+        bytes.remove_prefix(length);
+    }
+    return path;
+}
+
+std::string hex_bytes(std::string_view bytes) {
+    constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (char c : bytes) {
+        unsigned char b = static_cast<unsigned char>(c);
+        text += digits[b >> 4];
+        text += digits[b & 0xF];
+    }
+    return text;
+}

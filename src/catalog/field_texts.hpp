@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The decoded fields of the catalog as the short texts scripts see.
+
+// "YYYY-MM-DDTHH:MM" of a packed date and time word, or none unless the date is a real calendar day
+// and the time a real hour and minute. The time mark is not part of the time.
+std::optional<std::string> stamp_text(std::uint16_t date, std::uint16_t time);
+
+// "major.minor", both in decimal: a version or a release.
+std::string point_number_text(unsigned major, unsigned minor);
+
+// Bytes as text with each byte taken as the code point of the same number (U+0000 to U+00FF),
+// written as UTF-8: a name shows every byte it holds, and the text is always valid.
+std::string byte_text(std::string_view bytes);
+
+// The report's names of a parameter's kind and class, without the blanks that pad their columns;
+// a class outside the table is named by its number, as the report names it.
+std::string param_kind_name(unsigned kind);
+std::string param_class_name(unsigned param_class);
+
+// 32 lower-case hex digits of a 16-byte digest, in its byte order.
+std::string digest_text(const unsigned char (&digest)[16]);
+
+// A file name as given, for the catalog: the text as UTF-8 with each invalid byte as U+FFFD, and
+// whether it was valid as it stood.
+struct path_text {
+    std::string utf8;
+    bool valid = true;
+};
+path_text path_text_of(std::string_view bytes);
+// Two lower-case hex digits per byte.
+std::string hex_bytes(std::string_view bytes);

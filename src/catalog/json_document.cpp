@@ -1,0 +1,61 @@
+#include "catalog/json_document.hpp"
+
+#include "catalog/json_records.hpp"
+
+namespace {
+// One document for the whole run, {"format", "version", "files": [...]}, written as the files are
+// read: a file's object is opened before its first module and closed behind its error.
+class json_document final : public catalog_writer {
+  public:
+    explicit json_document(console_output& out) : stream_(out), w_(stream_) {}
+
+    void begin() override {
+        w_.StartObject();
+        w_.Key("format");
+        w_.String("rizizazi-catalog");
+        w_.Key("version");
+        w_.Int(catalog_version);
+        w_.Key("files");
+        w_.StartArray();
+    }
+    void file(const catalog_file& f) override {
+        w_.StartObject();
+        write_file_members(w_, f);
+        w_.Key("modules");
+        w_.StartArray();
+    }
+    void module(const catalog_file&, const catalog_module& m) override {
+        w_.StartObject();
+        write_module_members(w_, m);
+        w_.EndObject();
+        stream_.Flush();
+    }
+    void file_end(const catalog_file&, const std::optional<catalog_error>& error) override {
+        w_.EndArray();
+        w_.Key("error");
+        if (error) {
+            w_.StartObject();
+            write_error_members(w_, *error);
+            w_.EndObject();
+        } else {
+            w_.Null();
+        }
+        w_.EndObject();
+        stream_.Flush();
+    }
+    void end() override {
+        w_.EndArray();
+        w_.EndObject();
+        stream_.Put('\n');
+        stream_.Flush();
+    }
+
+  private:
+    console_stream stream_;
+    json_writer w_;
+};
+} // namespace
+
+std::unique_ptr<catalog_writer> make_json_document(console_output& out) {
+    return std::make_unique<json_document>(out);
+}

@@ -1,0 +1,57 @@
+#include "catalog/json_lines.hpp"
+
+#include "catalog/field_texts.hpp"
+#include "catalog/json_records.hpp"
+
+namespace {
+// One object per line: a file record before the file's modules, a module record per module, an
+// error record where the file has one. Every record after the file's names the file's path.
+class json_lines final : public catalog_writer {
+  public:
+    explicit json_lines(console_output& out) : stream_(out), w_(stream_) {}
+
+    void file(const catalog_file& f) override {
+        start("file");
+        write_file_members(w_, f);
+        finish();
+    }
+    void module(const catalog_file& f, const catalog_module& m) override {
+        start("module");
+        write_path(f);
+        write_module_members(w_, m);
+        finish();
+    }
+    void file_end(const catalog_file& f, const std::optional<catalog_error>& error) override {
+        if (!error) return;
+        start("error");
+        write_path(f);
+        write_error_members(w_, *error);
+        finish();
+    }
+
+  private:
+    void start(const char* record) {
+        w_.Reset(stream_);
+        w_.StartObject();
+        w_.Key("record");
+        w_.String(record);
+    }
+    void write_path(const catalog_file& f) {
+        std::string path = path_text_of(f.path).utf8;
+        w_.Key("path");
+        w_.String(path.data(), static_cast<rapidjson::SizeType>(path.size()));
+    }
+    void finish() {
+        w_.EndObject();
+        stream_.Put('\n');
+        stream_.Flush();
+    }
+
+    console_stream stream_;
+    json_writer w_;
+};
+} // namespace
+
+std::unique_ptr<catalog_writer> make_json_lines(console_output& out) {
+    return std::make_unique<json_lines>(out);
+}

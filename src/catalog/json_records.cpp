@@ -1,0 +1,189 @@
+#include "catalog/json_records.hpp"
+
+#include <cstdio>
+#include <string>
+
+#include "catalog/field_texts.hpp"
+#include "library/module_kind.hpp"
+#include "library/param_code.hpp"
+#include "text/format.hpp"
+
+namespace {
+void string_value(json_writer& w, std::string_view text) {
+    w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+void optional_string(json_writer& w, const std::optional<std::string>& text) {
+    if (text) string_value(w, *text);
+    else w.Null();
+}
+
+std::string time_text_of(const utc_time& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    return text;
+}
+
+void write_kind(json_writer& w, std::uint16_t work) {
+    std::string_view kind = kind_name(work);
+    if (kind.empty()) w.Uint(work);
+    else string_value(w, kind);
+}
+
+void write_params(json_writer& w, const catalog_module& m) {
+    if (!m.params_read) {
+        w.Null();
+        return;
+    }
+    w.StartArray();
+    for (std::uint16_t i = 0; i < m.params.count; ++i) {
+        const param_pair& pair = m.params.pairs[i];
+        decoded_param param = decode_param(pair.param_code);
+        w.StartObject();
+        w.Key("kind");
+        string_value(w, param_kind_name(param.kind));
+        w.Key("class");
+        string_value(w, param_class_name(param.param_class));
+        w.Key("size");
+        w.Uint(pair.param_size);
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
+void write_externals(json_writer& w, const catalog_module& m) {
+    if (!m.library) {
+        w.Null();
+        return;
+    }
+    w.StartArray();
+    for (const external_record& record : m.externals) {
+        w.StartObject();
+        w.Key("name");
+        string_value(w, byte_text(name_text(record.ext_name)));
+        w.Key("uses");
+        w.Uint(record.ext_uses);
+        w.Key("nparams");
+        w.Uint(record.ext_nparams);
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
+// Every descriptor word under its own name; a SUM entry holds only the first five.
+void write_raw(json_writer& w, const catalog_module& m) {
+    const module_descriptor& d = m.entry.d;
+    bool named = d.work != work_sum;
+    auto word = [&](const char* key, unsigned value, bool held) {
+        w.Key(key);
+        if (held) w.Uint(value);
+        else w.Null();
+    };
+    w.StartObject();
+    word("des_length", d.des_length, true);
+    word("pages", d.pages, true);
+    word("pagesize", d.pagesize, true);
+    word("last", d.last, true);
+    word("work", d.work, true);
+    word("entry_aux", d.entry_aux, named);
+    word("entry", d.entry, named);
+    word("except_aux", d.except_aux, named);
+    word("except", d.except, named);
+    word("appetit", d.appetit, named);
+    word("offset", d.offset, named);
+    word("source_date", d.source_date, named);
+    word("source_time", d.source_time, named);
+    word("version_major", d.version_major, named);
+    word("version_minor", d.version_minor, named);
+    word("compiler_id", d.compiler_id, named);
+    word("release_major", d.release_major, named);
+    word("release_minor", d.release_minor, named);
+    word("nparams", d.nparams, named);
+    word("object_date", m.stamp.object_date, true);
+    word("object_time", m.stamp.object_time, true);
+    w.EndObject();
+}
+} // namespace
+
+void write_file_members(json_writer& w, const catalog_file& f) {
+    path_text path = path_text_of(f.path);
+    w.Key("path");
+    string_value(w, path.utf8);
+    w.Key("path_hex");
+    if (path.valid) w.Null();
+    else string_value(w, hex_bytes(f.path));
+    w.Key("kind");
+    w.String(f.image ? "image" : "library");
+    w.Key("bytes");
+    if (f.bytes) w.Int64(*f.bytes);
+    else w.Null();
+    w.Key("modified");
+    if (f.modified) string_value(w, time_text_of(*f.modified));
+    else w.Null();
+}
+
+void write_module_members(json_writer& w, const catalog_module& m) {
+    const module_descriptor& d = m.entry.d;
+    bool named = d.work != work_sum;
+    bool data_module = d.work == work_data;
+    w.Key("nr");
+    w.Uint64(m.nr);
+    w.Key("entry_start");
+    w.Int64(m.entry.entry_start);
+    w.Key("kind");
+    write_kind(w, d.work);
+    w.Key("name");
+    if (named) string_value(w, byte_text(name_text(d.name)));
+    else w.Null();
+    w.Key("size");
+    w.Int64(d.des_length + code_length_of(d));
+    w.Key("source");
+    optional_string(w, named ? stamp_text(d.source_date, d.source_time) : std::nullopt);
+    w.Key("object");
+    optional_string(w, data_module ? stamp_text(d.entry_aux, d.entry)
+                                   : stamp_text(m.stamp.object_date, m.stamp.object_time));
+    w.Key("time_mark_ok");
+    w.Bool(data_module || time_mark_of(m.stamp.object_time) == valid_time_mark);
+    w.Key("version");
+    optional_string(w, named ? std::optional(point_number_text(d.version_major, d.version_minor))
+                             : std::nullopt);
+    w.Key("compiler");
+    optional_string(w, named ? std::optional(std::string(compiler_name(d.compiler_id)))
+                             : std::nullopt);
+    w.Key("release");
+    optional_string(w, named ? std::optional(point_number_text(d.release_major, d.release_minor))
+                             : std::nullopt);
+    w.Key("params");
+    write_params(w, m);
+    w.Key("externals");
+    write_externals(w, m);
+    w.Key("tail_count");
+    if (m.library) w.Uint(m.tail_count);
+    else w.Null();
+    w.Key("code_digest");
+    string_value(w, digest_text(m.code_digest));
+    w.Key("warnings");
+    w.StartArray();
+    for (const std::string& warning : m.warnings) string_value(w, byte_text(warning));
+    w.EndArray();
+    w.Key("raw");
+    write_raw(w, m);
+}
+
+void write_error_members(json_writer& w, const catalog_error& e) {
+    w.Key("code");
+    w.Uint(e.code);
+    w.Key("message");
+    if (e.message) string_value(w, byte_text(*e.message));
+    else w.Null();
+    w.Key("position");
+    if (e.position) w.Int64(*e.position);
+    else w.Null();
+    w.Key("entry_start");
+    if (e.entry_start) w.Int64(*e.entry_start);
+    else w.Null();
+    w.Key("nr");
+    if (e.nr) w.Uint64(*e.nr);
+    else w.Null();
+}

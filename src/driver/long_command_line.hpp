@@ -1,0 +1,21 @@
+#pragma once
+#include <span>
+#include <string_view>
+
+#include "host/console.hpp"
+#include "host/host_path_files.hpp"
+
+// What the long-option command line needs of its host: files by host names, standard output,
+// keys for --pause, standard error for its messages, and whether standard input is a terminal.
+struct long_host {
+    host_path_files& files;
+    output_sink& output;
+    key_source& keys;
+    output_sink& errors;
+    bool input_is_terminal = false;
+};
+
+// One whole run of the long-option command line (arguments without the program name). Returns the
+// exit status: 0 every file read to its end, 1 a file could not be read whole, 2 a usage error or
+// a file that could not be opened, 255 a break; where several apply, 255, then 2, then 1.
+int run_long_command_line(std::span<const std::string_view> arguments, long_host& io);

@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listing/listing_mode.hpp"
+
+// The long-option command line. Its few options are parsed here by hand: each is a word with at
+// most one value, and doing it in these lines keeps every message, and the status it ends with,
+// exactly as the manual states them.
+
+enum class output_format : std::uint8_t { text, json, jsonl, csv };
+enum class forced_kind : std::uint8_t { by_name, image, library };
+
+struct long_options {
+    output_format format = output_format::text;
+    listing_mode mode = listing_mode::lookup;
+    forced_kind kind = forced_kind::by_name;
+    bool pause = false;
+    bool lf = false;
+    bool no_pages = false;
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> files; // as given; "-" is standard input
+};
+
+// True when the first argument chooses this command line over the legacy one.
+bool chooses_long_options(std::string_view first_argument);
+
+// The options, or the text of the usage error (without the program name or the hint).
+struct parsed_options {
+    long_options options;
+    std::optional<std::string> error;
+};
+parsed_options parse_long_options(std::span<const std::string_view> arguments);
+
+// The name of a mode as --mode spells it.
+std::string_view mode_option_name(listing_mode mode);

@@ -1,0 +1,27 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/console.hpp"
+#include "host/host_path_files.hpp"
+
+// The host of a real process for the long-option command line: files by their host names,
+// standard output, keys, and standard error for its messages.
+class catalog_host {
+  public:
+    catalog_host();
+    ~catalog_host();
+    host_path_files& files();
+    output_sink& output();
+    key_source& keys();
+    output_sink& errors();
+    bool standard_input_is_terminal();
+    // The command-line arguments without the program name, as UTF-8 (on Windows from the wide
+    // command line, so names outside the ANSI code page survive).
+    static std::vector<std::string> arguments(int argc, char** argv);
+
+  private:
+    struct parts;
+    std::unique_ptr<parts> parts_;
+};

@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/file_backend.hpp"
+
+// Files named as the host names them, for the long-option command line: a name goes to the system
+// exactly as given (no DOS rules, no case matching, no cut), and the empty name is standard input,
+// opened through the DOS file system so that key input knows the input carries data.
+
+// A moment in UTC.
+struct utc_time {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+// What the last successful open learnt of the file itself.
+struct opened_facts {
+    std::int64_t size = -1; // -1: not a regular file (a pipe, a terminal, a device)
+    bool has_time = false;  // false: no modification time of its own
+    utc_time modified;
+};
+
+// Why the last open was refused, as a person would say it.
+enum class open_refusal : std::uint8_t { none, not_found, folder, permission, other };
+
+class host_path_files final : public file_system {
+  public:
+    explicit host_path_files(file_system& standard_input) : standard_input_(standard_input) {}
+
+    std::unique_ptr<file_backend> open(std::string_view host_name, std::uint16_t& error) override;
+    // The absolute host path, as the report heading shows a file.
+    std::string full_path(std::string_view host_name) override;
+
+    const opened_facts& last_opened() const { return facts_; }
+    open_refusal last_refusal() const { return refusal_; }
+
+  private:
+    file_system& standard_input_;
+    opened_facts facts_;
+    open_refusal refusal_ = open_refusal::none;
+};

@@ -1,0 +1,67 @@
+#include "host/catalog_host.hpp"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "host/windows/windows_console.hpp"
+#include "host/windows/windows_files.hpp"
+
+namespace {
+class error_output final : public output_sink {
+  public:
+    std::uint16_t write_all(const char* bytes, std::size_t count) override {
+        HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+        if (error == nullptr || error == INVALID_HANDLE_VALUE) return 6;
+        while (count > 0) {
+            DWORD piece = count < 0x10000 ? static_cast<DWORD>(count) : 0x10000;
+            DWORD done = 0;
+            if (!WriteFile(error, bytes, piece, &done, nullptr) || done == 0) return 29;
+            bytes += done;
+            count -= done;
+        }
+        return 0;
+    }
+};
+} // namespace
+
+struct catalog_host::parts {
+    windows_file_system dos_files;
+    host_path_files files{dos_files};
+    windows_output output;
+    windows_keys keys{dos_files};
+    error_output errors;
+};
+
+catalog_host::catalog_host() : parts_(std::make_unique<parts>()) {}
+catalog_host::~catalog_host() = default;
+
+output_sink& catalog_host::output() { return parts_->output; }
+key_source& catalog_host::keys() { return parts_->keys; }
+host_path_files& catalog_host::files() { return parts_->files; }
+output_sink& catalog_host::errors() { return parts_->errors; }
+
+bool catalog_host::standard_input_is_terminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+std::vector<std::string> catalog_host::arguments(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) {
+        // Without the wide command line the narrow one is all there is.
+        for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+        return arguments;
+    }
+    for (int i = 1; i < count; ++i) {
+        int bytes = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string text(bytes > 0 ? static_cast<std::size_t>(bytes - 1) : 0, '\0');
+        if (bytes > 1)
+            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), bytes, nullptr, nullptr);
+        arguments.push_back(std::move(text));
+    }
+    LocalFree(wide);
+    return arguments;
+}
