@@ -1,27 +1,68 @@
-#include <string>
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "driver/long_main.hpp"
 #include "driver/long_options.hpp"
 #include "driver/run_program.hpp"
+#include "failure/end_of_program.hpp"
 #include "failure/error_messages.hpp"
+#include "host/standard_streams.hpp"
 #include "host/system_host.hpp"
+#include "text/format.hpp"
+
+namespace {
+constexpr std::uint16_t heap_overflow = 203;
+
+// Memory for the host or the argument list could not be had. The main program has installed no
+// exit procedure yet to report it, so the fault gets the bare line, and where even that cannot be
+// written, the status alone tells.
+int heap_overflow_at_start() {
+    write_on_standard_output(
+        bare_runtime_error_line(heap_overflow, address_of(fault_place::start_heap)).view());
+    return heap_overflow;
+}
+
+// Output that was lost is said once where it can still be seen. The line is put together in place:
+// memory may be what ran out.
+void report_lost_output(std::uint16_t lost) {
+    char line[160];
+    std::size_t used = 0;
+    auto add = [&](std::string_view piece) {
+        std::size_t room = sizeof line - 1 - used;
+        piece = piece.substr(0, std::min(piece.size(), room));
+        std::copy(piece.begin(), piece.end(), line + used);
+        used += piece.size();
+    };
+    add("rizizazi: standard output: ");
+    if (std::string_view text = error_message(lost); !text.empty()) {
+        add(text);
+    } else {
+        add("write failed (code ");
+        add(int_text(lost));
+        add(")");
+    }
+    line[used++] = '\n';
+    write_on_standard_error({line, used});
+}
+} // namespace
 
 int main(int argc, char** argv) {
     system_host::prepare_process();
     // The raw first argument chooses the command line, before any parameter is collected.
     if (argc > 1 && chooses_long_options(argv[1])) return long_main(argc, argv);
-    system_host host;
-    std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    int status = run_program(arguments, host.context());
-    // Output that was lost is said once where it can still be seen.
-    if (std::uint16_t lost = host.context().out.first_failure()) {
-        std::string_view text = error_message(lost);
-        std::string line = "rizizazi: standard output: ";
-        line += text.empty() ? "write failed (code " + std::to_string(lost) + ")" : std::string(text);
-        line += '\n';
-        host.report_on_standard_error(line);
+    std::optional<system_host> host;
+    std::vector<std::string_view> arguments;
+    try {
+        host.emplace();
+        arguments.assign(argv + 1, argv + argc);
+    } catch (const std::bad_alloc&) {
+        return heap_overflow_at_start();
     }
+    int status = run_program(arguments, host->context());
+    if (std::uint16_t lost = host->context().out.first_failure()) report_lost_output(lost);
     return status;
 }

@@ -2,6 +2,25 @@
 
 #include "text/format.hpp"
 
+runtime_error_line bare_runtime_error_line(std::uint16_t exit_code, error_address address) {
+    runtime_error_line line;
+    auto add = [&](std::string_view piece) {
+        for (char c : piece)
+            line.text[line.used++] = c;
+    };
+    unsigned status = exit_code & 0xFFu;
+    add("Runtime error ");
+    line.text[line.used++] = static_cast<char>('0' + status / 100);
+    line.text[line.used++] = static_cast<char>('0' + status / 10 % 10);
+    line.text[line.used++] = static_cast<char>('0' + status % 10);
+    add(" at ");
+    add(hex_digits_text(address.segment, 4));
+    add(":");
+    add(hex_digits_text(address.offset, 4));
+    add(".\r\n");
+    return line;
+}
+
 int end_of_program(host_context& host, failure_state& failure, const program_stop& stop) {
     exit_chain& chain = failure.chain;
     chain.exit_code = stop.exit_code;
@@ -23,23 +42,9 @@ int end_of_program(host_context& host, failure_state& failure, const program_sto
         }
     }
     host.out.flush();
-    if (!chain.address.none()) {
-        char line[40];
-        std::size_t used = 0;
-        auto add = [&](std::string_view piece) {
-            for (char c : piece) line[used++] = c;
-        };
-        unsigned status = static_cast<std::uint16_t>(chain.exit_code) & 0xFFu;
-        add("Runtime error ");
-        line[used++] = static_cast<char>('0' + status / 100);
-        line[used++] = static_cast<char>('0' + status / 10 % 10);
-        line[used++] = static_cast<char>('0' + status % 10);
-        add(" at ");
-        add(hex_digits_text(chain.address.segment, 4));
-        add(":");
-        add(hex_digits_text(chain.address.offset, 4));
-        add(".\r\n");
-        host.out.write_direct(std::string_view(line, used));
-    }
+    if (!chain.address.none())
+        host.out.write_direct(
+            bare_runtime_error_line(static_cast<std::uint16_t>(chain.exit_code), chain.address)
+                .view());
     return static_cast<std::uint16_t>(chain.exit_code) & 0xFF;
 }

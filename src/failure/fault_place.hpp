@@ -19,6 +19,8 @@ enum class fault_place : std::uint8_t {
     // the parameter store
     param_node,         // a parameter that finds no room in the store
     param_file_nesting, // a parameter file named by one nested too deep already
+    // the start of the program
+    start_heap, // memory for the host or the argument list, before the main program runs
     // the main program
     main_heap, // memory the host could not give while the main program ran
     // the fault report itself
@@ -37,6 +39,7 @@ inline constexpr std::array<error_address, static_cast<std::size_t>(fault_place:
         {0x0003, 0x047A}, // tail_count
         {0x0005, 0x0032}, // param_node
         {0x0006, 0x0051}, // param_file_nesting
+        {0x0001, 0x0010}, // start_heap
         {0x0007, 0x0050}, // main_heap
         {0x0002, 0x0021}, // report_piece
     }};

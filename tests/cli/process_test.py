@@ -362,6 +362,68 @@ class endless_input(in_temp_dir):
         return feeder
 
 
+class out_of_memory(in_temp_dir):
+    """A build of the tool whose allocations fail from the N-th on, run for every N until a run
+    completes: memory that runs out ends with 203 and the report that fits the moment, never with
+    an abort."""
+
+    bare_line = b"Runtime error 203 at 0001:0010.\r\n"
+
+    def setUp(self):
+        super().setUp()
+        self.build = os.environ.get("RIZIZAZI_FAILING_ALLOCATION_BUILD")
+        if not self.build:
+            self.skipTest("RIZIZAZI_FAILING_ALLOCATION_BUILD names no build with a failing allocator")
+        self.build = os.path.abspath(self.build)
+
+    def run_failing(self, args, first, stdout=subprocess.PIPE):
+        env = dict(environment, RIZIZAZI_FAIL_ALLOCATION=str(first))
+        return subprocess.run([self.build] + args, cwd=self.dir, env=env, stdin=subprocess.DEVNULL,
+                              stdout=stdout, stderr=subprocess.PIPE, timeout=60)
+
+    def test_memory_that_runs_out_before_the_main_program_gives_the_bare_line(self):
+        # No exit procedure is installed yet to report it: the line alone, or the status alone
+        # where even that cannot be written.
+        for first in (1, 2):
+            with self.subTest(first=first):
+                result = self.run_failing(["HELP"], first)
+                self.assertEqual(result.returncode, 203, result.stderr)
+                self.assertEqual(result.stdout, self.bare_line)
+                self.assertEqual(result.stderr, b"")
+                with open("/dev/full", "wb") as full:
+                    result = self.run_failing(["HELP"], first, stdout=full)
+                self.assertEqual(result.returncode, 203, result.stderr)
+                self.assertEqual(result.stderr, b"")
+
+    def test_memory_that_runs_out_at_any_moment_never_aborts(self):
+        self.write("small.p22", small_entry("ONE") + small_entry("TWO"))
+        self.write("job.txt", b"small /p\n")
+        for args in (["small.p22", "/a"], ["small", "/d"], ["paramin-job.txt"], ["missing"]):
+            for sink in (subprocess.PIPE, "/dev/full"):
+                with self.subTest(args=args, sink=sink):
+                    self.walk(args, sink)
+
+    def walk(self, args, sink):
+        def run_with(first):
+            if sink == subprocess.PIPE:
+                return self.run_failing(args, first)
+            with open(sink, "wb") as full:
+                return self.run_failing(args, first, stdout=full)
+
+        complete = run_with(0)
+        for first in range(1, 1000):
+            result = run_with(first)
+            self.assertIn(result.returncode, (203, complete.returncode),
+                          "allocations fail from the %dth on: %r" % (first, result.stderr))
+            self.assertLessEqual(result.stderr.count(b"\n"), 1, result.stderr)
+            if (result.returncode, result.stdout) == (complete.returncode, complete.stdout):
+                return
+            if sink == subprocess.PIPE:
+                self.assertTrue(result.stdout == self.bare_line or
+                                b"Heap overflow" in result.stdout, result.stdout[-300:])
+        self.fail("the run never completed")
+
+
 class files(in_temp_dir):
     """Libraries the host cannot give as files."""
 

@@ -20,6 +20,7 @@ TEST(fault_place, every_place_has_its_fixed_address) {
         {fault_place::tail_count, {0x0003, 0x047A}},
         {fault_place::param_node, {0x0005, 0x0032}},
         {fault_place::param_file_nesting, {0x0006, 0x0051}},
+        {fault_place::start_heap, {0x0001, 0x0010}},
         {fault_place::main_heap, {0x0007, 0x0050}},
         {fault_place::report_piece, {0x0002, 0x0021}},
     };
