@@ -3,11 +3,9 @@
 #include <cstring>
 
 namespace {
-std::uint16_t word_at(const unsigned char* bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
+bool ends_library(std::uint16_t des_length) {
+    return des_length == 0 || des_length > 0x7FFF;
 }
-
-bool ends_library(std::uint16_t des_length) { return des_length == 0 || des_length > 0x7FFF; }
 
 // The fields of a descriptor from its bytes laid out as in the file: the first ten of every
 // entry, the rest only behind a work word that is not 0.
@@ -40,15 +38,29 @@ bool read_entry(library_cursor& cursor, module_entry& entry) {
     static constexpr module_descriptor cleared{};
     entry.d = cleared;
     entry.entry_start = cursor.position();
-    if (cursor.at_end()) return false;
-    unsigned char bytes[fixed_descriptor_length];
-    if (!cursor.read(bytes, 2, fault_place::descriptor)) return false;
-    if (ends_library(word_at(bytes, 0))) return false;
-    if (!cursor.read(bytes + 2, sum_descriptor_length - 2, fault_place::descriptor)) return false;
-    if (word_at(bytes, 8) != 0 &&
-        !cursor.read(bytes + sum_descriptor_length,
-                     fixed_descriptor_length - sum_descriptor_length, fault_place::descriptor))
-        return false;
+    // The descriptor is taken in one step when the buffer holds all 44 bytes; otherwise it is read
+    // in the pieces the format is walked by, so a file that ends early fails in the right one.
+    std::span<const unsigned char> ahead = cursor.buffered();
+    const unsigned char* bytes = ahead.data();
+    unsigned char scratch[fixed_descriptor_length];
+    if (ahead.size() >= fixed_descriptor_length) {
+        if (ends_library(word_at(bytes, 0))) {
+            cursor.consume(2);
+            return false;
+        }
+        cursor.consume(word_at(bytes, 8) == 0 ? sum_descriptor_length : fixed_descriptor_length);
+    } else {
+        if (cursor.at_end()) return false;
+        bytes = scratch;
+        if (!cursor.read(scratch, 2, fault_place::descriptor)) return false;
+        if (ends_library(word_at(scratch, 0))) return false;
+        if (!cursor.read(scratch + 2, sum_descriptor_length - 2, fault_place::descriptor))
+            return false;
+        if (word_at(scratch, 8) != 0 &&
+            !cursor.read(scratch + sum_descriptor_length,
+                         fixed_descriptor_length - sum_descriptor_length, fault_place::descriptor))
+            return false;
+    }
     decode_descriptor(bytes, entry.d);
     return true;
 }
@@ -67,12 +79,6 @@ bool entry_damaged(const module_descriptor& d, entry_walk walk) {
     return d.des_length < needed;
 }
 
-void check_entry(library_cursor& cursor, const module_entry& entry, entry_walk walk) {
-    if (entry_damaged(entry.d, walk))
-        cursor.fail({failure_kind::damaged, damaged_entry_code, entry.entry_start,
-                     fault_place::descriptor});
-}
-
 void read_params(library_cursor& cursor, const module_descriptor& d, param_table& table) {
     table = param_table{};
     if (d.nparams > max_params) {
@@ -82,55 +88,15 @@ void read_params(library_cursor& cursor, const module_descriptor& d, param_table
     }
     table.count = d.nparams;
     for (std::uint16_t i = 0; i < d.nparams; ++i) {
-        unsigned char bytes[4] = {};
-        if (!cursor.read(bytes, 4, fault_place::param_list)) return;
-        table.pairs[i] = {word_at(bytes, 0), word_at(bytes, 2)};
+        unsigned char scratch[4];
+        const unsigned char* pair = cursor.take(4, scratch, fault_place::param_list);
+        if (!pair) return;
+        table.pairs[i] = {word_at(pair, 0), word_at(pair, 2)};
     }
-}
-
-void go_to_code_area(library_cursor& cursor, const module_entry& entry) {
-    cursor.set_position(entry.entry_start + entry.d.des_length);
-}
-
-object_stamp read_object_stamp(library_cursor& cursor) {
-    unsigned char bytes[4] = {};
-    cursor.read(bytes, 4, fault_place::object_stamp);
-    return {word_at(bytes, 0), word_at(bytes, 2)};
-}
-
-void skip_code(library_cursor& cursor, const module_descriptor& d) {
-    cursor.skip(code_length_of(d) - 4);
 }
 
 std::span<const unsigned char> read_code(library_cursor& cursor, std::int64_t left) {
     constexpr std::int64_t most = 0x10000;
     return cursor.chunk(static_cast<std::size_t>(left < most ? left : most),
                         fault_place::code_area);
-}
-
-std::uint16_t read_ext_count(library_cursor& cursor) {
-    return cursor.word(fault_place::ext_count);
-}
-
-external_record read_external(library_cursor& cursor) {
-    external_record record;
-    unsigned char head[14] = {};
-    if (!cursor.read(head, 14, fault_place::external_record)) return record;
-    std::memcpy(record.ext_name, head, 12);
-    record.ext_nparams = word_at(head, 12);
-    cursor.skip(4 * std::int64_t{record.ext_nparams});
-    record.ext_uses = cursor.word(fault_place::external_record);
-    return record;
-}
-
-void skip_calls(library_cursor& cursor, const external_record& record) {
-    cursor.skip(4 * std::int64_t{record.ext_uses});
-}
-
-std::uint16_t read_tail_count(library_cursor& cursor) {
-    return cursor.word(fault_place::tail_count);
-}
-
-void skip_tail(library_cursor& cursor, std::uint16_t tail_count) {
-    cursor.skip(8 * std::int64_t{tail_count});
 }

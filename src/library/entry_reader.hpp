@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "library/library_cursor.hpp"
@@ -47,22 +49,40 @@ inline bool des_length_implausible(const module_descriptor& d) {
 // than the fields the walk reads from it, would move the walk backward: it is damaged.
 bool entry_damaged(const module_descriptor& d, entry_walk walk);
 // Keeps a damaged failure at the entry's start when the entry is damaged for the walk.
-void check_entry(library_cursor& cursor, const module_entry& entry, entry_walk walk);
+inline void check_entry(library_cursor& cursor, const module_entry& entry, entry_walk walk) {
+    if (entry_damaged(entry.d, walk))
+        cursor.fail({failure_kind::damaged, damaged_entry_code, entry.entry_start,
+                     fault_place::descriptor});
+}
 
 // Reads the parameter pairs into `table`; a list of more than 30 is a too_many_params failure,
 // read no further.
 void read_params(library_cursor& cursor, const module_descriptor& d, param_table& table);
 // Moves to the code area at entry_start + des_length.
-void go_to_code_area(library_cursor& cursor, const module_entry& entry);
+inline void go_to_code_area(library_cursor& cursor, const module_entry& entry) {
+    cursor.set_position(entry.entry_start + entry.d.des_length);
+}
+
+// A big-endian word from its two bytes.
+inline std::uint16_t word_at(const unsigned char* bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
+}
 
 struct object_stamp {
     std::uint16_t object_date = 0;
     std::uint16_t object_time = 0;
 };
 // The code area's first two words.
-object_stamp read_object_stamp(library_cursor& cursor);
+inline object_stamp read_object_stamp(library_cursor& cursor) {
+    unsigned char scratch[4];
+    const unsigned char* bytes = cursor.take(4, scratch, fault_place::object_stamp);
+    if (!bytes) return {};
+    return {word_at(bytes, 0), word_at(bytes, 2)};
+}
 // Passes over the code bytes behind the object stamp.
-void skip_code(library_cursor& cursor, const module_descriptor& d);
+inline void skip_code(library_cursor& cursor, const module_descriptor& d) {
+    cursor.skip(code_length_of(d) - 4);
+}
 // Up to `left` of the code bytes (at most 64 KiB at a time) straight from the file's buffer;
 // a code area that the file cuts short is a read past its end.
 std::span<const unsigned char> read_code(library_cursor& cursor, std::int64_t left);
@@ -72,10 +92,49 @@ struct external_record {
     std::uint16_t ext_nparams = 0;
     std::uint16_t ext_uses = 0;
 };
-std::uint16_t read_ext_count(library_cursor& cursor);
+inline std::uint16_t read_ext_count(library_cursor& cursor) {
+    return cursor.word(fault_place::ext_count);
+}
+// The fields of an external record from its head (name and parameter count) and its use count.
+inline external_record decode_external(const unsigned char* head, const unsigned char* uses) {
+    external_record record;
+    std::memcpy(record.ext_name, head, sizeof record.ext_name);
+    record.ext_nparams = word_at(head, 12);
+    record.ext_uses = word_at(uses, 0);
+    return record;
+}
 // The record's name, its parameter count, then (its parameter records passed over) its use count.
-external_record read_external(library_cursor& cursor);
+// A record whose head, parameter records and use count are all in the buffer is taken in one
+// step; otherwise piece by piece.
+inline external_record read_external(library_cursor& cursor) {
+    constexpr std::size_t head_length = 14;
+    std::span<const unsigned char> ahead = cursor.buffered();
+    if (ahead.size() >= head_length) {
+        std::size_t uses_at = head_length + 4 * std::size_t{word_at(ahead.data(), 12)};
+        if (ahead.size() >= uses_at + 2) {
+            cursor.consume(uses_at + 2);
+            return decode_external(ahead.data(), ahead.data() + uses_at);
+        }
+    }
+    unsigned char head_scratch[head_length];
+    const unsigned char* head = cursor.take(head_length, head_scratch, fault_place::external_record);
+    if (!head) return {};
+    if (head != head_scratch) {
+        std::memcpy(head_scratch, head, head_length);
+        head = head_scratch;
+    }
+    cursor.skip(4 * std::int64_t{word_at(head, 12)});
+    unsigned char uses_scratch[2] = {0, 0};
+    const unsigned char* uses = cursor.take(2, uses_scratch, fault_place::external_record);
+    return decode_external(head, uses ? uses : uses_scratch);
+}
 // Passes over the record's call records.
-void skip_calls(library_cursor& cursor, const external_record& record);
-std::uint16_t read_tail_count(library_cursor& cursor);
-void skip_tail(library_cursor& cursor, std::uint16_t tail_count);
+inline void skip_calls(library_cursor& cursor, const external_record& record) {
+    cursor.skip(4 * std::int64_t{record.ext_uses});
+}
+inline std::uint16_t read_tail_count(library_cursor& cursor) {
+    return cursor.word(fault_place::tail_count);
+}
+inline void skip_tail(library_cursor& cursor, std::uint16_t tail_count) {
+    cursor.skip(8 * std::int64_t{tail_count});
+}

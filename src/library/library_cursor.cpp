@@ -51,20 +51,7 @@ void library_cursor::skip_checked(std::int64_t count) {
     take_io_failure();
 }
 
-void library_cursor::set_position(std::int64_t where) {
-    if (failed()) return;
-    file_.seek(host_, where);
-    take_io_failure();
-}
-
-std::int64_t library_cursor::position() {
-    if (failed()) return 0;
-    std::int64_t pos = file_.position(host_);
-    take_io_failure();
-    return pos;
-}
-
-bool library_cursor::at_end() {
+bool library_cursor::at_end_checked() {
     if (failed()) return true;
     bool end = file_.at_end(host_);
     take_io_failure();

@@ -28,10 +28,29 @@ class library_cursor {
         if (got == count && !host_.pending.is_set()) return true;
         return read_failed(got, count, where);
     }
+    // The next `count` bytes in one piece: straight from the buffer when it holds them all, else
+    // read into `scratch` (of at least `count` bytes). nullptr on a failure.
+    const unsigned char* take(std::size_t count, unsigned char* scratch, fault_place where) {
+        if (failed()) return nullptr;
+        if (const unsigned char* in_buffer = file_.peek(host_, count)) {
+            file_.consume(count);
+            return in_buffer;
+        }
+        return read(scratch, count, where) ? scratch : nullptr;
+    }
+    // The next `count` bytes when the buffer holds them all, not taken; nullptr otherwise.
+    const unsigned char* look_ahead(std::size_t count) const {
+        return failed() ? nullptr : file_.peek(host_, count);
+    }
+    // What the buffer holds from the position on, none of it taken; empty after a failure.
+    std::span<const unsigned char> buffered() const {
+        return failed() ? std::span<const unsigned char>{} : file_.buffered(host_);
+    }
+    void consume(std::size_t count) { file_.consume(count); }
     std::uint16_t word(fault_place where) {
-        unsigned char bytes[2] = {0, 0};
-        read(bytes, 2, where);
-        return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+        unsigned char scratch[2] = {0, 0};
+        const unsigned char* bytes = take(2, scratch, where);
+        return bytes ? static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]) : 0;
     }
     // Up to `most` bytes straight from the buffer, at least one; none only on a failure.
     std::span<const unsigned char> chunk(std::size_t most, fault_place where);
@@ -43,16 +62,29 @@ class library_cursor {
     }
     // Sets the position without testing it against the size: a position behind the end makes
     // the next read come up short.
-    void set_position(std::int64_t where);
-    std::int64_t position();
+    void set_position(std::int64_t where) {
+        if (failed()) return;
+        file_.seek(host_, where);
+        if (host_.pending.is_set()) take_io_failure();
+    }
+    std::int64_t position() {
+        if (failed()) return 0;
+        std::int64_t pos = file_.position(host_);
+        if (host_.pending.is_set()) take_io_failure();
+        return pos;
+    }
     // True when no byte is left (a failure to find out counts as the end and is kept).
-    bool at_end();
+    bool at_end() {
+        if (look_ahead(1)) return false;
+        return at_end_checked();
+    }
 
     host_context& host() { return host_; }
     raw_file& file() { return file_; }
 
   private:
     bool read_failed(std::size_t got, std::size_t count, fault_place where);
+    bool at_end_checked();
     void skip_checked(std::int64_t count);
     // Takes the pending I/O result after an operation; true when it was a failure.
     bool take_io_failure();

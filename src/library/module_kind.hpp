@@ -21,4 +21,6 @@ inline std::string_view compiler_name(std::uint8_t compiler_id) {
 
 // The time mark of a valid object time: bits 15 to 11 of the word.
 inline constexpr std::uint16_t valid_time_mark = 10;
-inline std::uint16_t time_mark_of(std::uint16_t object_time) { return object_time >> 11; }
+inline std::uint16_t time_mark_of(std::uint16_t object_time) {
+    return object_time >> 11;
+}

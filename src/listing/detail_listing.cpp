@@ -35,22 +35,35 @@ static_assert(std::int64_t{65535} * 65535 < (std::int64_t{1} << 32));
 void put_address(char* into, std::uint32_t offset) {
     int count = offset <= 0xFF ? 2 : offset <= 0xFFFF ? 4 : 0;
     if (count == 0)
-        for (std::uint32_t rest = offset; rest != 0; rest >>= 4) ++count;
+        for (std::uint32_t rest = offset; rest != 0; rest >>= 4)
+            ++count;
     std::memcpy(into, "          ", address_width);
-    for (int i = 0; i < count; ++i, offset >>= 4) into[7 - i] = hex_digits[offset & 15];
+    for (int i = 0; i < count; ++i, offset >>= 4)
+        into[7 - i] = hex_digits[offset & 15];
 }
 
 // The cells of `count` bytes that all fall into one line, the first at offset `j`, with the gap
 // behind the eighth cell of the line.
 char* put_cells(char* into, const unsigned char* bytes, std::size_t count, std::int64_t j) {
-    for (std::size_t i = 0; i < count; ++i) {
-        std::memcpy(into, cells.text[bytes[i]], 4);
-        into += 4;
-        if (((j + static_cast<std::int64_t>(i)) & 15) == 7) {
-            std::memcpy(into, "  ", 2);
-            into += 2;
-        }
+    auto column = static_cast<std::size_t>(j & 15);
+    if (column == 0 && count == 16) {
+        // A whole line, the common case: both halves with a fixed count, which compilers unroll.
+        for (std::size_t i = 0; i < 8; ++i, into += 4) std::memcpy(into, cells.text[bytes[i]], 4);
+        std::memcpy(into, "  ", 2);
+        into += 2;
+        for (std::size_t i = 8; i < 16; ++i, into += 4) std::memcpy(into, cells.text[bytes[i]], 4);
+        return into;
     }
+    std::size_t before_gap = column < 8 ? 8 - column : 0;
+    if (before_gap > count) before_gap = count;
+    for (std::size_t i = 0; i < before_gap; ++i, into += 4)
+        std::memcpy(into, cells.text[bytes[i]], 4);
+    if (column < 8 && column + before_gap == 8) {
+        std::memcpy(into, "  ", 2);
+        into += 2;
+    }
+    for (std::size_t i = before_gap; i < count; ++i, into += 4)
+        std::memcpy(into, cells.text[bytes[i]], 4);
     return into;
 }
 
