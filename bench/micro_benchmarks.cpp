@@ -80,9 +80,8 @@ BENCHMARK(format_fields);
 
 void console_put(benchmark::State& state) {
     pending_io_result pending;
-    fault_plan faults;
     null_sink sink;
-    auto out = std::make_unique<console_output>(pending, sink, faults);
+    auto out = std::make_unique<console_output>(pending, sink);
     for (auto _ : state) {
         out->put("  1  PROGRAM   ");
         out->put_right(int_text(1234), 7);

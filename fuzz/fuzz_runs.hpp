@@ -31,12 +31,12 @@ inline outcome run_once(memory_file_system& files, const std::vector<std::string
     fixture::string_keys key_input(std::move(keys));
     // The host holds the 64 KiB output buffer: on the heap, not on the fuzzer's stack.
     auto host = std::make_unique<host_context>(files, sink, key_input);
-    break_requested = 0;
+    break_requested.store(false);
     std::vector<std::string_view> views(arguments.begin(), arguments.end());
     outcome result;
     result.status = run_program(views, *host);
     result.output = std::move(sink.text);
-    break_requested = 0;
+    break_requested.store(false);
     return result;
 }
 

@@ -9,14 +9,14 @@ constexpr std::uint16_t break_exit_code = 255;
 } // namespace
 
 void poll_break() {
-    if (break_requested) stop_program(break_exit_code);
+    if (break_requested.load()) stop_program(break_exit_code);
 }
 
 char read_key(host_context& host) {
     host.out.flush();
     poll_break();
     int key = host.keys.next_key();
-    if (key == key_break || key == ctrl_c || break_requested) stop_program(break_exit_code);
+    if (key == key_break || key == ctrl_c || break_requested.load()) stop_program(break_exit_code);
     if (key == key_end_of_input) return '\r';
     return static_cast<char>(key);
 }

@@ -1,3 +1,3 @@
 #include "host/break_flag.hpp"
 
-volatile std::sig_atomic_t break_requested = 0;
+std::atomic<bool> break_requested{false};

@@ -23,8 +23,7 @@ void console_output::put_long(std::string_view text) {
 
 void console_output::flush() {
     if (used_ == 0) return;
-    std::uint16_t failure = faults_.check(host_op::write);
-    if (failure == 0) failure = sink_.write_all(buffer_, used_);
+    std::uint16_t failure = sink_.write_all(buffer_, used_);
     used_ = 0;
     if (failure != 0) {
         pending_.set(failure);

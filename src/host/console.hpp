@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/fault_plan.hpp"
 #include "host/io_result.hpp"
 
 // Where the bytes of standard output end up. Returns 0 or the DOS code of a failed write.
@@ -30,8 +29,7 @@ class console_output {
   public:
     static constexpr std::size_t capacity = 64 * 1024;
 
-    console_output(pending_io_result& pending, output_sink& sink, fault_plan& faults)
-        : pending_(pending), sink_(sink), faults_(faults) {}
+    console_output(pending_io_result& pending, output_sink& sink) : pending_(pending), sink_(sink) {}
 
     void put(std::string_view text) {
         // An empty text may have no data at all, which memcpy must not be given.
@@ -77,7 +75,6 @@ class console_output {
 
     pending_io_result& pending_;
     output_sink& sink_;
-    fault_plan& faults_;
     std::size_t used_ = 0;
     std::uint16_t first_failure_ = 0;
     char buffer_[capacity];

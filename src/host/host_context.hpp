@@ -1,6 +1,5 @@
 #pragma once
 #include "host/console.hpp"
-#include "host/fault_plan.hpp"
 #include "host/file_backend.hpp"
 #include "host/io_result.hpp"
 
@@ -8,10 +7,9 @@
 // I/O result that ties their failures together.
 struct host_context {
     host_context(file_system& file_layer, output_sink& sink, key_source& key_input)
-        : files(file_layer), keys(key_input), out(pending, sink, faults) {}
+        : files(file_layer), keys(key_input), out(pending, sink) {}
 
     pending_io_result pending;
-    fault_plan faults;
     file_system& files;
     key_source& keys;
     console_output out;

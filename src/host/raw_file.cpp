@@ -8,11 +8,10 @@ constexpr std::uint16_t file_not_open = 103;
 } // namespace
 
 void raw_file::open(host_context& host, std::string_view name) {
-    name_.assign(name.substr(0, 79));
+    name_.assign(name);
     backend_.reset();
-    std::uint16_t error = host.faults.check(host_op::open);
-    std::unique_ptr<file_backend> opened;
-    if (error == 0) opened = host.files.open(name_, error);
+    std::uint16_t error = 0;
+    std::unique_ptr<file_backend> opened = host.files.open(name_, error);
     if (error != 0) {
         if (opened) opened->close();
         host.pending.set(error);
@@ -23,21 +22,19 @@ void raw_file::open(host_context& host, std::string_view name) {
     next_ = end_ = 0;
     buffer_start_ = 0;
     known_size_ = -1;
+    size_known_ = false;
     at_eof_ = false;
 }
 
 void raw_file::close(host_context& host) {
-    if (!usable(host, host_op::close)) return;
-    std::uint16_t error = host.faults.check(host_op::close);
-    std::uint16_t closed = backend_->close();
-    if (error == 0) error = closed;
+    if (!usable(host)) return;
+    std::uint16_t error = backend_->close();
     backend_.reset();
     if (error != 0) host.pending.set(error);
 }
 
-bool raw_file::usable(host_context& host, host_op op) {
+bool raw_file::usable(host_context& host) {
     if (backend_) return true;
-    host.faults.check(op);
     host.pending.set(file_not_open);
     return false;
 }
@@ -58,11 +55,7 @@ bool raw_file::fill(host_context& host) {
 }
 
 std::size_t raw_file::read_slow(host_context& host, char* into, std::size_t count) {
-    if (!usable(host, host_op::read)) return 0;
-    if (std::uint16_t error = host.faults.check(host_op::read)) {
-        host.pending.set(error);
-        return 0;
-    }
+    if (!usable(host)) return 0;
     std::size_t done = 0;
     while (done < count) {
         if (next_ == end_ && !fill(host)) break;
@@ -75,11 +68,7 @@ std::size_t raw_file::read_slow(host_context& host, char* into, std::size_t coun
 }
 
 std::span<const unsigned char> raw_file::read_span(host_context& host, std::size_t most) {
-    if (!usable(host, host_op::read)) return {};
-    if (std::uint16_t error = host.faults.check(host_op::read)) {
-        host.pending.set(error);
-        return {};
-    }
+    if (!usable(host)) return {};
     if (next_ == end_ && !fill(host)) return {};
     std::size_t piece = end_ - next_ < most ? end_ - next_ : most;
     auto* start = reinterpret_cast<const unsigned char*>(buffer_.get() + next_);
@@ -88,18 +77,13 @@ std::span<const unsigned char> raw_file::read_span(host_context& host, std::size
 }
 
 std::int64_t raw_file::position_slow(host_context& host) {
-    if (!usable(host, host_op::position)) return 0;
-    if (std::uint16_t error = host.faults.check(host_op::position)) host.pending.set(error);
+    if (!usable(host)) return 0;
     return buffer_start_ + static_cast<std::int64_t>(next_);
 }
 
 std::int64_t raw_file::size_slow(host_context& host) {
-    if (!usable(host, host_op::size)) return 0;
-    if (std::uint16_t error = host.faults.check(host_op::size)) {
-        host.pending.set(error);
-        return -1;
-    }
-    if (known_size_ < 0) {
+    if (!usable(host)) return 0;
+    if (!size_known_) {
         std::uint16_t error = 0;
         std::int64_t answer = backend_->size(error);
         if (error != 0) {
@@ -107,16 +91,13 @@ std::int64_t raw_file::size_slow(host_context& host) {
             return -1;
         }
         known_size_ = answer;
+        size_known_ = true;
     }
     return known_size_;
 }
 
 void raw_file::seek_slow(host_context& host, std::int64_t where) {
-    if (!usable(host, host_op::seek)) return;
-    if (std::uint16_t error = host.faults.check(host_op::seek)) {
-        host.pending.set(error);
-        return;
-    }
+    if (!usable(host)) return;
     if (where >= buffer_start_ && where <= buffer_start_ + static_cast<std::int64_t>(end_)) {
         next_ = static_cast<std::size_t>(where - buffer_start_);
         return;
@@ -133,11 +114,7 @@ void raw_file::seek_slow(host_context& host, std::int64_t where) {
 }
 
 bool raw_file::skip_forward(host_context& host, std::int64_t count) {
-    if (!usable(host, host_op::seek)) return true;
-    if (std::uint16_t error = host.faults.check(host_op::seek)) {
-        host.pending.set(error);
-        return true;
-    }
+    if (!usable(host)) return true;
     while (count > 0) {
         if (next_ == end_ && !fill(host)) return host.pending.is_set();
         std::size_t left = end_ - next_;
@@ -152,10 +129,6 @@ bool raw_file::skip_forward(host_context& host, std::int64_t count) {
 bool raw_file::at_end(host_context& host) {
     if (!backend_) return true;
     if (next_ < end_) return false;
-    if (std::uint16_t error = host.faults.check(host_op::read)) {
-        host.pending.set(error);
-        return true;
-    }
     return !fill(host);
 }
 

@@ -11,14 +11,13 @@
 #include "host/host_context.hpp"
 
 // A file opened for reading with a record size of one byte: positions, sizes and counts are bytes.
-// Reads are served from a buffer; a move inside the buffer costs no system call. Every operation
-// counts as one operation of its kind for fault injection and leaves a failure in the pending I/O
-// result instead of reporting it.
+// Reads are served from a buffer; a move inside the buffer costs no system call. A failed
+// operation leaves its code in the pending I/O result instead of reporting it.
 class raw_file {
   public:
     static constexpr std::size_t buffer_size = 64 * 1024;
 
-    // The name the file was opened with, exactly as given (at most 79 characters).
+    // The name the file was opened with, exactly as given.
     const std::string& name() const { return name_; }
     bool is_open() const { return backend_ != nullptr; }
 
@@ -28,7 +27,7 @@ class raw_file {
 
     // Reads up to `count` bytes; fewer only at the end of the file or on a failure.
     std::size_t read(host_context& host, char* into, std::size_t count) {
-        if (!host.faults.active() && backend_ && end_ - next_ >= count) {
+        if (backend_ && end_ - next_ >= count) {
             std::memcpy(into, buffer_.get() + next_, count);
             next_ += count;
             return count;
@@ -38,15 +37,15 @@ class raw_file {
     // Up to `most` bytes straight from the buffer, refilled once when empty; empty at the end.
     std::span<const unsigned char> read_span(host_context& host, std::size_t most);
     std::int64_t position(host_context& host) {
-        if (!host.faults.active() && backend_) return buffer_start_ + static_cast<std::int64_t>(next_);
+        if (backend_) return buffer_start_ + static_cast<std::int64_t>(next_);
         return position_slow(host);
     }
     std::int64_t size(host_context& host) {
-        if (!host.faults.active() && backend_ && known_size_ >= 0) return known_size_;
+        if (backend_ && size_known_) return known_size_;
         return size_slow(host);
     }
     void seek(host_context& host, std::int64_t where) {
-        if (!host.faults.active() && backend_ && where >= buffer_start_ &&
+        if (backend_ && where >= buffer_start_ &&
             where <= buffer_start_ + static_cast<std::int64_t>(end_)) {
             next_ = static_cast<std::size_t>(where - buffer_start_);
             return;
@@ -54,20 +53,25 @@ class raw_file {
         seek_slow(host, where);
     }
     // Moves forward by `count` bytes when that stays inside the buffer and nothing else has to be
-    // checked (no fault planned, nothing pending, the size known); false leaves all to the caller.
+    // checked (nothing pending, the size known); false leaves all to the caller.
     bool skip_in_buffer(const host_context& host, std::int64_t count) {
-        if (host.faults.active() || host.pending.is_set() || !backend_ || known_size_ < 0 ||
+        if (host.pending.is_set() || !backend_ || known_size_ < 0 ||
             count < 0 || static_cast<std::uint64_t>(count) > end_ - next_)
             return false;
         next_ += static_cast<std::size_t>(count);
         return true;
     }
-    // The next `count` bytes straight from the buffer when they are all there, no fault is planned
-    // and nothing is pending, so reading them could not fail; nullptr otherwise. Not consumed.
+    // The next `count` bytes straight from the buffer when they are all there and nothing is
+    // pending, so reading them could not fail; nullptr otherwise. Not consumed.
     const unsigned char* peek(const host_context& host, std::size_t count) const {
-        if (host.faults.active() || host.pending.is_set() || !backend_ || end_ - next_ < count)
+        if (host.pending.is_set() || !backend_ || end_ - next_ < count)
             return nullptr;
         return reinterpret_cast<const unsigned char*>(buffer_.get() + next_);
+    }
+    // The bytes the buffer holds from the position on, when nothing is pending; empty otherwise.
+    std::span<const unsigned char> buffered(const host_context& host) const {
+        if (host.pending.is_set() || !backend_) return {};
+        return {reinterpret_cast<const unsigned char*>(buffer_.get() + next_), end_ - next_};
     }
     void consume(std::size_t count) { next_ += count; }
     // Moves a stream (whose size cannot be known) forward by reading; false when it ends first.
@@ -83,13 +87,14 @@ class raw_file {
     void seek_slow(host_context& host, std::int64_t where);
     std::int64_t size_slow(host_context& host);
     bool fill(host_context& host);
-    bool usable(host_context& host, host_op op);
+    bool usable(host_context& host);
 
     std::string name_;
     std::unique_ptr<file_backend> backend_;
     std::unique_ptr<char[]> buffer_;
     std::size_t next_ = 0, end_ = 0;
     std::int64_t buffer_start_ = 0; // file position of buffer_[0]
-    std::int64_t known_size_ = -1;
+    std::int64_t known_size_ = -1; // -1: a stream, when size_known_
+    bool size_known_ = false;      // the host was asked once, and answered
     bool at_eof_ = false; // the backend delivered 0 bytes at buffer_start_ + end_
 };

@@ -8,16 +8,36 @@
 #include "direct_host.hpp"
 #include "failure/check_io.hpp"
 #include "failure/stop.hpp"
+#include "host_files.hpp"
 #include "library/library_file.hpp"
 #include "library_builder.hpp"
 #include "run_in_process.hpp"
 
 namespace {
 
-// The open of the listing (the second open: the first is the probe of file_exists) fails.
+// The host's file system, except that its second open (the listing's: the first is the probe of
+// file_exists) fails with a chosen DOS code, so codes that no host error gives reach check_io as
+// a host's would. The host's own failures are injected in injected_io_test.cpp.
+class second_open_fails final : public file_system {
+  public:
+    explicit second_open_fails(std::uint16_t code) : code_(code) {}
+    std::unique_ptr<file_backend> open(std::string_view dos_name, std::uint16_t& error) override {
+        if (++opens_ != 2) return real_.open(dos_name, error);
+        error = code_;
+        return nullptr;
+    }
+    std::string full_path(std::string_view dos_name) override { return real_.full_path(dos_name); }
+
+  private:
+    host_file_system real_;
+    std::uint16_t code_;
+    int opens_ = 0;
+};
+
 fixture::run_result run_with_failed_open(std::uint16_t code) {
+    second_open_fails files(code);
     fixture::run_options options;
-    options.fault = fixture::injected_fault{host_op::open, 2, code};
+    options.files = &files;
     return fixture::run_in_process({"c:SUB\\DEMO.P22", "/q"}, options);
 }
 
@@ -87,15 +107,6 @@ TEST(check_io, closes_every_registered_file_that_is_still_open_and_stops_normall
     EXPECT_EQ(r.failure.open_files[1], &r.file) << "the slots are left as they are";
     EXPECT_EQ(r.output(), "\r\n**  File I/O Error 6   Invalid file handle\r\n File lib.p22\r\n "
                           "Program terminated.\r\n");
-}
-
-TEST(check_io, a_failed_close_while_reporting_drops_the_last_line_and_still_stops) {
-    registered_file r;
-    r.host->faults.arm(host_op::close, 1, 6);
-    program_stop stop = r.check(5);
-    EXPECT_EQ(stop.exit_code, 5);
-    EXPECT_FALSE(r.file.is_open());
-    EXPECT_EQ(r.output(), "\r\n**  File I/O Error 5   File access denied\r\n File lib.p22\r\n");
 }
 
 } // namespace

@@ -1,63 +1,27 @@
-// Every host operation of one run in each listing mode made to fail in turn: the failed operation
-// is reported with its code and the library's name, what was written before it stays, every file
-// is closed, and the status is the code's low 8 bits.
-#include <memory>
+// Every system call of one run in each listing mode, with the library as a named file and on
+// standard input, made to fail in turn: the failed operation is reported with its code and the
+// library's name, what was written before it stays, every descriptor is closed, and the status is
+// the code's low 8 bits. The calls are the POSIX host's own, so the code under test is the code
+// users run.
+#include <cerrno>
+#include <optional>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "failure/error_messages.hpp"
-#include "host/file_backend.hpp"
-#include "host_files.hpp"
+#include "injected_calls.hpp"
 #include "library_builder.hpp"
 #include "run_in_process.hpp"
 
 namespace {
 
-// The real file system, counting the files opened through it and not closed yet.
-class tracking_files final : public file_system {
-  public:
-    std::unique_ptr<file_backend> open(std::string_view dos_name, std::uint16_t& error) override {
-        std::unique_ptr<file_backend> file = real_.open(dos_name, error);
-        if (!file) return nullptr;
-        ++open_now;
-        return std::make_unique<tracked>(std::move(file), open_now);
-    }
-    std::string full_path(std::string_view dos_name) override { return real_.full_path(dos_name); }
-
-    int open_now = 0;
-
-  private:
-    class tracked final : public file_backend {
-      public:
-        tracked(std::unique_ptr<file_backend> file, int& open_now)
-            : file_(std::move(file)), open_now_(open_now) {}
-        std::size_t read_some(char* into, std::size_t count, std::uint16_t& error) override {
-            return file_->read_some(into, count, error);
-        }
-        std::int64_t size(std::uint16_t& error) override { return file_->size(error); }
-        void seek(std::int64_t position, std::int64_t current, std::uint16_t& error) override {
-            file_->seek(position, current, error);
-        }
-        file_stamp stamp(std::uint16_t& error) override { return file_->stamp(error); }
-        std::uint16_t close() override {
-            if (!closed_) --open_now_;
-            closed_ = true;
-            return file_->close();
-        }
-
-      private:
-        std::unique_ptr<file_backend> file_;
-        int& open_now_;
-        bool closed_ = false;
-    };
-    host_file_system real_;
-};
-
-// Three short entries, one of them a SUM entry, with parameters and externals, so every mode
-// passes every kind of read, skip and reposition a few times.
+// Three entries, one of them a SUM entry, with parameters and externals, so every mode passes
+// every kind of read, skip and reposition a few times. The last one's code area reaches past the
+// file's first buffer, so skipping it repositions the file (or, on a pipe, reads forward).
 fixture::library walk_library(bool image) {
     using fixture::pack_date;
     using fixture::pack_time;
@@ -86,7 +50,7 @@ fixture::library walk_library(bool image) {
          .params = {{9, 2}},
          .object_date = pack_date(1992, 1, 4),
          .object_time = pack_time(9, 30),
-         .code = {1, 2, 3},
+         .code = std::vector<std::uint8_t>(70000, 0xA5),
          .externals = {{.name = "MULT", .nparams = 2, .uses = 1}}},
     };
     if (!image) lib.end_mark = 0; // the image file ends at its physical end instead
@@ -98,15 +62,12 @@ struct walk_case {
     std::vector<std::string> arguments;
     std::string library; // the name the listing opens, as the report shows it
     std::string keys;
+    bool image = false;
+    bool standard_input = false; // the library comes through a pipe on standard input
 };
 
-void PrintTo(const walk_case& c, std::ostream* out) { *out << c.mode; }
-
-constexpr host_op every_kind[] = {host_op::open, host_op::read,  host_op::position, host_op::size,
-                                  host_op::seek, host_op::close, host_op::write};
-const char* kind_name(host_op kind) {
-    constexpr const char* names[] = {"open", "read", "position", "size", "seek", "close", "write"};
-    return names[static_cast<int>(kind)];
+void PrintTo(const walk_case& c, std::ostream* out) {
+    *out << c.mode;
 }
 
 // The report of check_io for the code, behind the line end that opens it.
@@ -117,78 +78,121 @@ std::string io_report(std::uint16_t code, const std::string& name) {
     return report + " File " + name + "\r\n Program terminated.\r\n";
 }
 
+// The output with the date and time of the heading left out: a pipe's time is the moment it was
+// made, which differs from run to run.
+std::string without_stamp(const std::string& output) {
+    static const std::regex stamp("( of file: [^\r]*)   [0-9]+-[0-9]+-[0-9]+ +[0-9]+:[0-9]+\r\n");
+    return std::regex_replace(output, stamp, "$1\r\n", std::regex_constants::format_first_only);
+}
+
+// What failing one call of the clean run must lead to, by the part that call plays in the run.
+enum class outcome {
+    unchanged,      // the run lists as if nothing had failed
+    does_not_exist, // the existence test of the library's name finds nothing
+    reported,       // check_io reports the failure under the library's name
+    lost_output,    // a write of standard output: what it held is lost
+};
+
+// The calls before the open of the listing test whether names exist: a test that failed anyway,
+// and any close, change nothing; any other failure there means the library does not exist.
+outcome outcome_of(const fixture::injected_calls& clean, std::size_t index) {
+    std::size_t listing_open = 0;
+    for (std::size_t i = 0; i < clean.log.size(); ++i) {
+        const auto& call = clean.log[i];
+        if ((call.kind == fixture::call_kind::open || call.kind == fixture::call_kind::duplicate) &&
+            !call.failed)
+            listing_open = i;
+    }
+    const auto& call = clean.log[index];
+    if (call.kind == fixture::call_kind::write) return outcome::lost_output;
+    if (index >= listing_open) return outcome::reported;
+    if (call.failed || call.kind == fixture::call_kind::close) return outcome::unchanged;
+    return outcome::does_not_exist;
+}
+
 class fault_walk : public ::testing::TestWithParam<walk_case> {
   protected:
     void SetUp() override {
-        fixture::write_library(dir.path() / "demo.p22", walk_library(false));
-        fixture::write_library(dir.path() / "demo.b22", walk_library(true));
+        const walk_case& c = GetParam();
+        library_bytes = fixture::library_bytes(walk_library(c.image));
+        if (!c.standard_input) fixture::write_file(dir.path() / c.library, library_bytes);
     }
 
-    fixture::run_result run(std::optional<fixture::injected_fault> fault) {
+    fixture::run_result run(fixture::injected_calls& calls) {
+        std::optional<fixture::replaced_standard_input> input;
+        if (GetParam().standard_input) input.emplace(fixture::pipe_holding(library_bytes));
         fixture::run_options options;
-        options.files = &files;
         options.keys = GetParam().keys;
-        options.fault = fault;
-        options.count_operations = true;
-        return fixture::run_in_process(GetParam().arguments, options);
+        fixture::run_result result = fixture::run_through(calls, GetParam().arguments, options);
+        result.output = without_stamp(result.output);
+        return result;
     }
 
     fixture::temp_dir dir;
-    tracking_files files;
+    std::vector<std::uint8_t> library_bytes;
 };
 
-TEST_P(fault_walk, every_failed_operation_is_reported_and_ends_with_its_code) {
+TEST_P(fault_walk, every_failed_call_is_reported_and_ends_with_its_code) {
     const walk_case& c = GetParam();
-    fixture::run_result clean = run(std::nullopt);
+    fixture::injected_calls clean_calls;
+    fixture::run_result clean = run(clean_calls);
     ASSERT_EQ(clean.status, 0) << clean.output;
-    ASSERT_EQ(files.open_now, 0);
+    ASSERT_EQ(clean_calls.open_now(), 0);
     ASSERT_TRUE(clean.output.ends_with("--   end of job.\r\n\r\n"));
+    for (fixture::call_kind kind :
+         {fixture::call_kind::read, fixture::call_kind::write, fixture::call_kind::fstat,
+          fixture::call_kind::close,
+          c.standard_input ? fixture::call_kind::duplicate : fixture::call_kind::open})
+        EXPECT_GT(clean_calls.count_of(kind), 0u)
+            << fixture::name_of(kind) << ": the walk would test nothing";
+    // A named file is repositioned past the code area it does not dump; a stream reads forward.
+    if (!c.standard_input && std::string_view(c.mode) != "detail") {
+        EXPECT_GT(clean_calls.count_of(fixture::call_kind::lseek), 0u);
+    }
 
-    for (host_op kind : every_kind) {
-        const std::uint32_t count = clean.operations.count_of(kind);
-        if (kind == host_op::open || kind == host_op::close || kind == host_op::read ||
-            kind == host_op::write) {
-            EXPECT_GT(count, 0u) << kind_name(kind) << ": the walk would test nothing";
-        }
-        for (std::uint32_t nth = 1; nth <= count; ++nth) {
-            // The first open and close are the probe of file_exists, which takes its own result:
-            // a failed probe open means the library is not there, while a failed probe close
-            // changes nothing, because the file did open.
-            for (std::uint16_t code : {std::uint16_t{5}, std::uint16_t{152}}) {
-                if (nth == 1 && kind == host_op::close) {
-                    fixture::run_result probed = run(fixture::injected_fault{kind, nth, code});
-                    EXPECT_EQ(probed.status, 0);
-                    EXPECT_EQ(probed.output, clean.output);
-                    files.open_now = 0;
-                    continue;
-                }
-                SCOPED_TRACE(std::string(kind_name(kind)) + " #" + std::to_string(nth) +
-                             " fails with " + std::to_string(code));
-                fixture::run_result failed = run(fixture::injected_fault{kind, nth, code});
-                EXPECT_EQ(files.open_now, 0) << "a file was left open";
-                files.open_now = 0;
-                if (nth == 1 && kind == host_op::open) {
-                    EXPECT_EQ(failed.output, "*** File does not exist: " + c.library + "\r\n");
-                    EXPECT_EQ(failed.status, 2);
-                    continue;
-                }
-                EXPECT_EQ(failed.status, code & 0xFF);
-                const std::string report = io_report(code, c.library);
-                std::size_t at = failed.output.rfind(report);
-                if (kind == host_op::write && at == std::string::npos) {
-                    // The write that failed was the last: its output is lost, and only the
-                    // status tells.
-                    EXPECT_EQ(nth, count);
-                    EXPECT_EQ(failed.output_failure, code);
-                    EXPECT_TRUE(clean.output.starts_with(failed.output)) << failed.output;
-                    continue;
-                }
-                ASSERT_NE(at, std::string::npos) << failed.output;
-                EXPECT_EQ(at + report.size(), failed.output.size()) << "nothing after the report";
-                EXPECT_TRUE(clean.output.starts_with(failed.output.substr(0, at)))
-                    << "the output before the report is not the listing's start:\n"
-                    << failed.output;
+    std::vector<std::uint32_t> seen(static_cast<std::size_t>(fixture::call_kind::count));
+    for (std::size_t index = 0; index < clean_calls.log.size(); ++index) {
+        const fixture::call_kind kind = clean_calls.log[index].kind;
+        const std::uint32_t nth = ++seen[static_cast<std::size_t>(kind)];
+        const outcome expected = outcome_of(clean_calls, index);
+        // EACCES and EIO, as DOS codes 5 and 30.
+        for (int error : {EACCES, EIO}) {
+            const std::uint16_t code = error == EACCES ? 5 : 30;
+            SCOPED_TRACE(std::string(fixture::name_of(kind)) + " #" + std::to_string(nth) +
+                         " fails with " + std::to_string(code));
+            fixture::injected_calls calls;
+            calls.fail({kind, nth, error});
+            fixture::run_result failed = run(calls);
+            EXPECT_EQ(calls.open_now(), 0) << "a descriptor was left open";
+            switch (expected) {
+            case outcome::unchanged:
+                EXPECT_EQ(failed.status, 0);
+                EXPECT_EQ(failed.output, clean.output);
+                continue;
+            case outcome::does_not_exist:
+                EXPECT_EQ(failed.output, "*** File does not exist: " + c.library + "\r\n");
+                EXPECT_EQ(failed.status, 2);
+                continue;
+            case outcome::reported:
+            case outcome::lost_output:
+                break;
             }
+            EXPECT_EQ(failed.status, code & 0xFF);
+            const std::string report = io_report(code, c.library);
+            std::size_t at = failed.output.rfind(report);
+            if (expected == outcome::lost_output && at == std::string::npos) {
+                // The write that failed was the last: its output is lost, and only the status
+                // tells.
+                EXPECT_EQ(nth, clean_calls.count_of(kind));
+                EXPECT_EQ(failed.output_failure, code);
+                EXPECT_TRUE(clean.output.starts_with(failed.output)) << failed.output;
+                continue;
+            }
+            ASSERT_NE(at, std::string::npos) << failed.output;
+            EXPECT_EQ(at + report.size(), failed.output.size()) << "nothing after the report";
+            EXPECT_TRUE(clean.output.starts_with(failed.output.substr(0, at)))
+                << "the output before the report is not the listing's start:\n"
+                << failed.output;
         }
     }
 }
@@ -197,12 +201,21 @@ INSTANTIATE_TEST_SUITE_P(
     each_mode, fault_walk,
     ::testing::Values(walk_case{"lookup", {"demo.p22"}, "demo.p22", ""},
                       walk_case{"all", {"demo.p22", "/a"}, "demo.p22", ""},
-                      walk_case{"image", {"demo.b22", "/i"}, "demo.b22", ""},
+                      walk_case{"image", {"demo.b22", "/i"}, "demo.b22", "", true},
                       walk_case{"params", {"demo.p22", "/p"}, "demo.p22", ""},
                       walk_case{"compiler", {"demo.p22", "/c"}, "demo.p22", ""},
                       walk_case{"detail", {"demo.p22", "/d"}, "demo.p22", ""},
                       // Each pause writes out the output, so a write can fail mid-listing.
-                      walk_case{"all_paused", {"demo.p22", "/a/t"}, "demo.p22", "abc"}),
+                      walk_case{"all_paused", {"demo.p22", "/a/t"}, "demo.p22", "abc"},
+                      // No name: the library is read from standard input, a stream without size or
+                      // repositioning.
+                      walk_case{"lookup_on_standard_input", {""}, "", "", false, true},
+                      walk_case{"all_on_standard_input", {"/a"}, "", "", false, true},
+                      walk_case{"image_on_standard_input", {"/i"}, "", "", true, true},
+                      walk_case{"params_on_standard_input", {"/p"}, "", "", false, true},
+                      walk_case{"compiler_on_standard_input", {"/c"}, "", "", false, true},
+                      walk_case{"detail_on_standard_input", {"/d"}, "", "", false, true},
+                      walk_case{"all_paused_on_standard_input", {"/a/t"}, "", "abc", false, true}),
     [](const ::testing::TestParamInfo<walk_case>& info) { return std::string(info.param.mode); });
 
 } // namespace

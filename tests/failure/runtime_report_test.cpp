@@ -159,48 +159,15 @@ std::regex new_fault_line(std::string_view code) {
     return std::regex("Runtime error " + std::string(code) + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
 }
 
-TEST(runtime_report, a_failed_close_during_the_report_becomes_the_fault_to_end_with) {
-    reporting_chain c;
-    c.files.add_file("lib.p22", {1});
-    raw_file file;
-    file.open(*c.host, "lib.p22");
-    c.failure.open_files[1] = &file;
-    c.host->faults.arm(host_op::close, 1, 6);
-    EXPECT_EQ(c.end(), 6);
-    const std::string& output = c.sink.text;
-    const std::string report_start =
-        "caller\r\n*** Runtime error ( 100): Read past end of file,  called from 0003:001F\r\n";
-    ASSERT_TRUE(output.starts_with(report_start)) << output;
-    EXPECT_TRUE(std::regex_match(output.substr(report_start.size()), new_fault_line("006")))
-        << output;
-    EXPECT_FALSE(c.below_ran) << "the reporting procedure never handed the chain on";
-}
-
 TEST(runtime_report, a_failed_write_during_the_report_becomes_the_fault_to_end_with) {
     reporting_chain c;
     // The buffer is all but full, so the report's first line makes it go out, and that write fails.
     c.host->out.put(std::string(console_output::capacity - 3, 'x'));
-    c.host->faults.arm(host_op::write, 1, 101);
+    c.sink.fail_with = 101;
+    c.sink.fail_nth = 1;
     EXPECT_EQ(c.end(), 101);
     EXPECT_TRUE(std::regex_match(c.sink.text, new_fault_line("101"))) << c.sink.text;
     EXPECT_FALSE(c.below_ran);
-}
-
-TEST(runtime_report, a_failed_close_of_the_library_before_the_report_ends_with_its_code) {
-    fixture::temp_dir dir;
-    write_cut_library(dir);
-    fixture::run_result clean_part = fixture::run_in_process({"demo.p22", "/q"});
-    const std::string listing = clean_part.output.substr(0, clean_part.output.find("**  Called"));
-
-    // The closes are the probe's and then the main program's, while the fault is pending: the code
-    // it leaves makes the report's first line drop, and the check behind it raises a new fault.
-    fixture::run_options options;
-    options.fault = fixture::injected_fault{host_op::close, 2, 5};
-    fixture::run_result result = fixture::run_in_process({"demo.p22", "/q"}, options);
-    EXPECT_EQ(result.status, 5);
-    ASSERT_TRUE(result.output.starts_with(listing)) << result.output;
-    EXPECT_TRUE(std::regex_match(result.output.substr(listing.size()), new_fault_line("005")))
-        << result.output;
 }
 
 } // namespace

@@ -71,16 +71,16 @@ TEST(console_output, text_longer_than_the_buffer_goes_out_whole_and_in_order) {
     const std::string whole = "head" + text + "tail";
 
     console_fixture c;
-    c.host->faults.arm(host_op::open, 0, 0); // count the writes
     c.out.put("head");
     c.out.put(text);
     c.out.put("tail");
     c.out.flush();
     EXPECT_EQ(c.sink.text, whole);
-    EXPECT_EQ(c.host->faults.count_of(host_op::write), 3u);
+    EXPECT_EQ(c.sink.writes, 3);
 
     console_fixture failing;
-    failing.host->faults.arm(host_op::write, 2, 101);
+    failing.sink.fail_with = 101;
+    failing.sink.fail_nth = 2;
     failing.out.put("head");
     failing.out.put(text);
     failing.out.put("tail");
@@ -119,13 +119,6 @@ TEST(run_program, lost_output_turns_status_0_into_the_failure_code) {
     EXPECT_EQ(run_with_failing_output({"demo.p22"}, 159), 159);
     EXPECT_EQ(run_with_failing_output({"missing.p22"}, 101), 2)
         << "a failed run keeps its own code";
-
-    fixture::run_options options;
-    options.fault = fixture::injected_fault{host_op::write, 1, 101};
-    fixture::run_result result = fixture::run_in_process({"demo.p22"}, options);
-    EXPECT_EQ(result.status, 101);
-    EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.output_failure, 101);
 }
 
 } // namespace

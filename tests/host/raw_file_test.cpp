@@ -1,5 +1,6 @@
 // The buffered DOS file record on real files: what reads, positions and seeks deliver inside and
-// across the buffer, the closed state, and the failures that fault injection plans.
+// across the buffer, and the closed state. The failures of the system calls under it are in
+// posix_calls_test.cpp.
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,31 +49,28 @@ struct file_fixture {
 
 TEST(raw_file, reads_and_moves_inside_and_across_the_buffer) {
     constexpr std::int64_t b = raw_file::buffer_size;
-    for (bool counted : {false, true}) { // counting takes the paths that check every operation
-        file_fixture f;
-        if (counted) f.host->faults.arm(host_op::open, 0, 0);
-        host_context& host = *f.host;
-        f.file.open(host, "BIG.P22");
-        ASSERT_TRUE(f.file.is_open());
-        EXPECT_EQ(f.file.size(host), static_cast<std::int64_t>(f.size));
-        EXPECT_TRUE(reads_bytes_of(host, f.file, 0, 10));
-        f.file.seek(host, b - 6); // a read across the buffer's end
-        EXPECT_TRUE(reads_bytes_of(host, f.file, b - 6, 20));
-        EXPECT_EQ(f.file.position(host), b + 14);
-        f.file.seek(host, 3); // back before the buffer
-        EXPECT_TRUE(reads_bytes_of(host, f.file, 3, 5));
-        f.file.seek(host, 2 * b + 100); // far ahead
-        EXPECT_TRUE(reads_bytes_of(host, f.file, 2 * b + 100, f.size - (2 * b + 100)));
-        EXPECT_TRUE(f.file.at_end(host));
-        char scrap[4];
-        EXPECT_EQ(f.file.read(host, scrap, 4), 0u) << "nothing behind the end";
-        f.file.seek(host, static_cast<std::int64_t>(f.size) - 2);
-        EXPECT_FALSE(f.file.at_end(host));
-        EXPECT_EQ(f.file.read(host, scrap, 4), 2u) << "a short read at the end";
-        f.file.close(host);
-        EXPECT_FALSE(f.file.is_open());
-        EXPECT_EQ(host.pending.take(), 0) << (counted ? "counted" : "plain");
-    }
+    file_fixture f;
+    host_context& host = *f.host;
+    f.file.open(host, "BIG.P22");
+    ASSERT_TRUE(f.file.is_open());
+    EXPECT_EQ(f.file.size(host), static_cast<std::int64_t>(f.size));
+    EXPECT_TRUE(reads_bytes_of(host, f.file, 0, 10));
+    f.file.seek(host, b - 6); // a read across the buffer's end
+    EXPECT_TRUE(reads_bytes_of(host, f.file, b - 6, 20));
+    EXPECT_EQ(f.file.position(host), b + 14);
+    f.file.seek(host, 3); // back before the buffer
+    EXPECT_TRUE(reads_bytes_of(host, f.file, 3, 5));
+    f.file.seek(host, 2 * b + 100); // far ahead
+    EXPECT_TRUE(reads_bytes_of(host, f.file, 2 * b + 100, f.size - (2 * b + 100)));
+    EXPECT_TRUE(f.file.at_end(host));
+    char scrap[4];
+    EXPECT_EQ(f.file.read(host, scrap, 4), 0u) << "nothing behind the end";
+    f.file.seek(host, static_cast<std::int64_t>(f.size) - 2);
+    EXPECT_FALSE(f.file.at_end(host));
+    EXPECT_EQ(f.file.read(host, scrap, 4), 2u) << "a short read at the end";
+    f.file.close(host);
+    EXPECT_FALSE(f.file.is_open());
+    EXPECT_EQ(host.pending.take(), 0);
 }
 
 TEST(raw_file, every_operation_on_a_closed_file_is_file_not_open) {
@@ -96,54 +94,18 @@ TEST(raw_file, every_operation_on_a_closed_file_is_file_not_open) {
     EXPECT_EQ(host.pending.take(), 103) << "close";
 }
 
-TEST(raw_file, a_planned_fault_fails_only_the_nth_operation_of_its_kind) {
-    file_fixture f;
-    host_context& host = *f.host;
-    host.faults.arm(host_op::read, 2, 152);
-    f.file.open(host, "big.p22");
-    EXPECT_TRUE(reads_bytes_of(host, f.file, 0, 4));
-    char scrap[4];
-    EXPECT_EQ(f.file.read(host, scrap, 4), 0u);
-    EXPECT_EQ(host.pending.take(), 152);
-    EXPECT_TRUE(reads_bytes_of(host, f.file, 4, 4)) << "the failed read moved nothing";
-    EXPECT_EQ(host.pending.take(), 0);
-    EXPECT_EQ(host.faults.count_of(host_op::read), 3u);
-}
-
 TEST(raw_file, a_failed_open_keeps_the_name_as_given_and_leaves_the_file_closed) {
     file_fixture f;
     host_context& host = *f.host;
-    host.faults.arm(host_op::open, 1, 5);
-    f.file.open(host, "c:BIG.P22");
+    f.file.open(host, "c:MISSING.P22");
     EXPECT_FALSE(f.file.is_open());
-    EXPECT_EQ(f.file.name(), "c:BIG.P22");
-    EXPECT_EQ(host.pending.take(), 5);
+    EXPECT_EQ(f.file.name(), "c:MISSING.P22");
+    EXPECT_EQ(host.pending.take(), 2);
 
     const std::string long_name = std::string(90, 'x');
     f.file.open(host, long_name);
-    EXPECT_EQ(f.file.name(), long_name.substr(0, 79));
+    EXPECT_EQ(f.file.name(), long_name) << "the caller cuts a name where its rules say";
     EXPECT_EQ(host.pending.take(), 2);
-}
-
-TEST(raw_file, a_refused_close_still_leaves_the_file_closed) {
-    file_fixture f;
-    host_context& host = *f.host;
-    host.faults.arm(host_op::close, 1, 6);
-    f.file.open(host, "big.p22");
-    f.file.close(host);
-    EXPECT_EQ(host.pending.take(), 6);
-    EXPECT_FALSE(f.file.is_open());
-}
-
-TEST(raw_file, the_read_that_finds_the_end_can_fail_too) {
-    file_fixture f;
-    host_context& host = *f.host;
-    host.faults.arm(host_op::open, 0, 0);
-    f.file.open(host, "big.p22");
-    f.file.seek(host, static_cast<std::int64_t>(f.size));
-    host.faults.arm(host_op::read, host.faults.count_of(host_op::read) + 1, 5);
-    EXPECT_TRUE(f.file.at_end(host)) << "nothing more can be read";
-    EXPECT_EQ(host.pending.take(), 5);
 }
 
 } // namespace

@@ -39,17 +39,6 @@ TEST(open_file_table, a_file_that_fails_to_open_is_never_registered) {
     EXPECT_EQ(h.output(), "") << "the reader reports nothing itself";
 }
 
-TEST(open_file_table, a_refused_close_leaves_the_file_in_its_slot_in_the_closed_state) {
-    fixture::reader_harness h;
-    h.open({1, 2});
-    h.host->faults.arm(host_op::close, 1, 6);
-    read_failure failure = close_file(*h.host, h.table, h.file);
-    EXPECT_EQ(failure.kind, failure_kind::io);
-    EXPECT_EQ(failure.code, 6);
-    EXPECT_EQ(h.table[1], &h.file);
-    EXPECT_FALSE(h.file.is_open());
-}
-
 TEST(open_file_table, every_slot_is_empty_after_the_listing) {
     fixture::reader_harness h;
     failure_state failure;

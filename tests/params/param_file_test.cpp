@@ -126,38 +126,13 @@ TEST(params_read_param_file, nesting_deeper_than_16_is_a_stack_overflow) {
     }
 }
 
-TEST(params_read_param_file, a_failed_read_ends_the_file_and_a_failed_close_is_ignored) {
-    fixture::temp_dir dir;
-    fixture::write_library(dir.path() / "mylib.p22", {{{.name = "MAIN"}}});
-    // With a fault planned each byte is one read; the 4th, behind "/a" and its line end, fails.
-    dir.write("list", "/a\n/q");
-    struct {
-        std::optional<fixture::injected_fault> fault;
-        bool banner;
-    } cases[] = {
-        {std::nullopt, false},
-        {fixture::injected_fault{host_op::read, 4, 5}, true},
-        {fixture::injected_fault{host_op::close, 1, 6}, false},
-    };
-    for (const auto& c : cases) {
-        fixture::run_options options;
-        options.fault = c.fault;
-        auto result = fixture::run_in_process({"paramin-list", "mylib"}, options);
-        EXPECT_EQ(result.status, 0) << result.output;
-        // "/a" and "/q" as two options leave LOOKUP without banner; "/a" alone is ALL.
-        std::string_view heading = c.banner ? "--   RIZIZAZI ALL  of file: " : "--   RIZIZAZI  of";
-        EXPECT_NE(result.output.find(heading), std::string::npos) << result.output;
-        EXPECT_EQ(result.output.starts_with("       RAREroruro,"), c.banner) << result.output;
-    }
-}
-
 TEST(params_read_param_file, paramin_alone_reads_standard_input_to_its_end) {
     memory_file_system files;
     files.add_file("demo.p22", fixture::library_bytes({{{.name = "MAIN"}}}));
     std::string input = "demo\r\n/a\r\n";
     files.set_standard_input({input.begin(), input.end()});
     auto result = fixture::run_in_process(
-        {"paramin-", "/q"}, {.keys = {}, .fault = {}, .count_operations = false, .files = &files});
+        {"paramin-", "/q"}, {.keys = {}, .files = &files});
     EXPECT_EQ(result.status, 0) << result.output;
     auto lines = fixture::report_lines(result.output);
     ASSERT_GE(lines.size(), 3u);

@@ -21,18 +21,15 @@ run_result run_in_process(const std::vector<std::string>& arguments, const run_o
     file_system& files = options.files ? *options.files : real_files;
     string_sink sink;
     string_keys keys(options.keys);
-    auto host = std::make_unique<host_context>(files, sink, keys);
-    if (options.fault) host->faults.arm(options.fault->kind, options.fault->nth, options.fault->code);
-    else if (options.count_operations) host->faults.arm(host_op::open, 0, 0);
-    break_requested = 0;
+    auto host = std::make_unique<host_context>(files, options.output ? *options.output : sink, keys);
+    break_requested.store(false);
     std::vector<std::string_view> views(arguments.begin(), arguments.end());
     run_result result;
     result.status = run_program(views, *host);
     result.output = sink.text;
     result.key_waits = keys.waits;
     result.output_failure = host->out.first_failure();
-    result.operations = host->faults;
-    break_requested = 0;
+    break_requested.store(false);
     return result;
 }
 

@@ -1,38 +1,30 @@
 #pragma once
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "host/fault_plan.hpp"
+#include "host/console.hpp"
 #include "host/file_backend.hpp"
 
 namespace fixture {
 
-// A fault to inject: the nth operation of a kind fails with the code.
-struct injected_fault {
-    host_op kind;
-    std::uint32_t nth;
-    std::uint16_t code;
-};
-
 struct run_options {
-    std::string keys;                       // the key presses, one byte each
-    std::optional<injected_fault> fault;    // none: the host runs as it is
-    bool count_operations = false;          // fill run_result::operations
-    file_system* files = nullptr;           // nullptr: the real file system
+    std::string keys;              // the key presses, one byte each
+    file_system* files = nullptr;  // nullptr: the real file system
+    output_sink* output = nullptr; // nullptr: collected into run_result::output
 };
 
 struct run_result {
     int status = 0;
-    std::string output;   // every byte written to standard output
-    int key_waits = 0;    // how often a key was asked for
+    std::string output; // every byte written to standard output
+    int key_waits = 0;  // how often a key was asked for
     std::uint16_t output_failure = 0;
-    fault_plan operations; // the operations of each kind, when counted
 };
 
-// Runs the whole program in-process on the arguments, as the command line would give them.
-run_result run_in_process(const std::vector<std::string>& arguments, const run_options& options = {});
+// Runs the whole program in-process on the arguments, as the command line would give them. Faults
+// are injected through the POSIX host's system calls (injected_calls.hpp).
+run_result run_in_process(const std::vector<std::string>& arguments,
+                          const run_options& options = {});
 
 // A fresh directory that is the current directory while the object lives.
 class temp_dir {

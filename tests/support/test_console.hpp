@@ -5,16 +5,20 @@
 
 namespace fixture {
 
-// Standard output collected into a string. A write can be made to fail with a chosen code.
+// Standard output collected into a string. Writes can be made to fail with a chosen code: every
+// one, or only the nth.
 class string_sink final : public output_sink {
   public:
     std::uint16_t write_all(const char* bytes, std::size_t count) override {
-        if (fail_with != 0) return fail_with;
+        ++writes;
+        if (fail_with != 0 && (fail_nth == 0 || fail_nth == writes)) return fail_with;
         text.append(bytes, count);
         return 0;
     }
     std::string text;
     std::uint16_t fail_with = 0;
+    int fail_nth = 0; // 0: every write fails with fail_with
+    int writes = 0;
 };
 
 // Keys taken from a string, one byte a key; at its end every wait ends at once. A byte 3 is Ctrl-C.

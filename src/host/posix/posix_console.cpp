@@ -15,15 +15,15 @@
 std::uint16_t posix_output::write_all(const char* bytes, std::size_t count) {
     while (count > 0) {
         std::size_t piece = count;
-        if (break_requested) {
+        if (break_requested.load()) {
             // After a break the program is on its way out: what the output takes within a second
             // is written, in pieces small enough never to block; the rest is dropped, so a reader
             // that has stopped reading cannot hold the program.
             pollfd watch{1, POLLOUT, 0};
-            if (poll(&watch, 1, 1000) != 1 || !(watch.revents & POLLOUT)) return 0;
+            if (calls_.poll(&watch, 1, 1000) != 1 || !(watch.revents & POLLOUT)) return 0;
             piece = count < PIPE_BUF ? count : PIPE_BUF;
         }
-        ssize_t done = ::write(1, bytes, piece);
+        ssize_t done = calls_.write(1, bytes, piece);
         if (done < 0) {
             if (errno == EINTR) continue;
             return dos_error_of(errno);
@@ -35,20 +35,20 @@ std::uint16_t posix_output::write_all(const char* bytes, std::size_t count) {
 }
 
 posix_keys::~posix_keys() {
-    if (tty_fd_ >= 0) ::close(tty_fd_);
+    if (tty_fd_ >= 0) calls_.close(tty_fd_);
 }
 
 int posix_keys::key_fd() {
     if (!files_.standard_input_taken()) return 0;
-    if (tty_fd_ == -2) tty_fd_ = ::open("/dev/tty", O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (tty_fd_ == -2) tty_fd_ = calls_.open("/dev/tty", O_RDONLY | O_CLOEXEC | O_NOCTTY);
     return tty_fd_;
 }
 
 int posix_keys::read_byte(int fd) {
     for (;;) {
-        if (break_requested) return key_break;
+        if (break_requested.load()) return key_break;
         unsigned char byte = 0;
-        ssize_t got = ::read(fd, &byte, 1);
+        ssize_t got = calls_.read(fd, &byte, 1);
         if (got == 1) return byte;
         if (got < 0 && errno == EINTR) continue;
         return key_end_of_input;
@@ -81,12 +81,12 @@ int key_code_of(int final_byte, int number) {
     default: return final_byte;
     }
 }
-
-bool byte_follows(int fd) {
-    pollfd watch{fd, POLLIN, 0};
-    return poll(&watch, 1, 30) == 1;
-}
 } // namespace
+
+bool posix_keys::byte_follows(int fd) {
+    pollfd watch{fd, POLLIN, 0};
+    return calls_.poll(&watch, 1, 30) == 1;
+}
 
 int posix_keys::read_terminal_key(int fd) {
     termios saved{};
@@ -132,7 +132,7 @@ int posix_keys::next_key() {
 }
 
 namespace {
-extern "C" void on_interrupt(int) { break_requested = 1; }
+extern "C" void on_interrupt(int) { break_requested.store(true); }
 } // namespace
 
 void install_break_handler() {

@@ -1,12 +1,17 @@
 #pragma once
 #include "host/console.hpp"
+#include "host/posix/system_calls.hpp"
 
 class posix_file_system;
 
 // Standard output of the process.
 class posix_output final : public output_sink {
   public:
+    explicit posix_output(system_calls& calls = real_system_calls()) : calls_(calls) {}
     std::uint16_t write_all(const char* bytes, std::size_t count) override;
+
+  private:
+    system_calls& calls_;
 };
 
 // Keys from standard input. A terminal is read raw and without echo, an escape sequence as one
@@ -15,7 +20,8 @@ class posix_output final : public output_sink {
 // parameter file, keys come from the controlling terminal, or end at once when there is none.
 class posix_keys final : public key_source {
   public:
-    explicit posix_keys(const posix_file_system& files) : files_(files) {}
+    explicit posix_keys(const posix_file_system& files, system_calls& calls = real_system_calls())
+        : files_(files), calls_(calls) {}
     ~posix_keys() override;
     int next_key() override;
 
@@ -23,8 +29,10 @@ class posix_keys final : public key_source {
     int key_fd();
     int read_byte(int fd);
     int read_terminal_key(int fd);
+    bool byte_follows(int fd);
 
     const posix_file_system& files_;
+    system_calls& calls_;
     int tty_fd_ = -2; // -2: not opened yet, -1: none
     int pending_code_ = -1;
 };

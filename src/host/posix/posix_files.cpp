@@ -10,21 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/ascii_case.hpp"
 #include "host/dos_error.hpp"
 #include "host/dos_names.hpp"
 
 namespace {
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // The entry of `dir` that matches `part` without regard to case, first in byte order.
 std::string case_match(const std::string& dir, const std::string& part) {
@@ -44,14 +34,14 @@ std::string case_match(const std::string& dir, const std::string& part) {
 
 class posix_file final : public file_backend {
   public:
-    explicit posix_file(int fd) : fd_(fd) {}
+    posix_file(system_calls& calls, int fd) : calls_(calls), fd_(fd) {}
     ~posix_file() override {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) calls_.close(fd_);
     }
 
     std::size_t read_some(char* into, std::size_t count, std::uint16_t& error) override {
         for (;;) {
-            ssize_t got = ::read(fd_, into, count);
+            ssize_t got = calls_.read(fd_, into, count);
             if (got >= 0) return static_cast<std::size_t>(got);
             if (errno == EINTR) continue;
             error = dos_error_of(errno);
@@ -60,14 +50,14 @@ class posix_file final : public file_backend {
     }
     std::int64_t size(std::uint16_t& error) override {
         struct stat info {};
-        if (fstat(fd_, &info) != 0) {
+        if (calls_.fstat(fd_, &info) != 0) {
             error = dos_error_of(errno);
             return -1;
         }
         return S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : -1;
     }
     void seek(std::int64_t position, std::int64_t current, std::uint16_t& error) override {
-        if (lseek(fd_, static_cast<off_t>(position), SEEK_SET) >= 0) return;
+        if (calls_.lseek(fd_, static_cast<off_t>(position), SEEK_SET) >= 0) return;
         if (errno != ESPIPE || position < current) {
             error = dos_error_of(errno);
             return;
@@ -76,7 +66,7 @@ class posix_file final : public file_backend {
     }
     file_stamp stamp(std::uint16_t& error) override {
         struct stat info {};
-        if (fstat(fd_, &info) != 0) {
+        if (calls_.fstat(fd_, &info) != 0) {
             error = dos_error_of(errno);
             return {};
         }
@@ -89,10 +79,11 @@ class posix_file final : public file_backend {
     std::uint16_t close() override {
         int fd = fd_;
         fd_ = -1;
-        return ::close(fd) == 0 ? 0 : dos_error_of(errno);
+        return calls_.close(fd) == 0 ? 0 : dos_error_of(errno);
     }
 
   private:
+    system_calls& calls_;
     int fd_;
 };
 
@@ -122,7 +113,7 @@ std::unique_ptr<file_backend> posix_file_system::open(std::string_view dos_name,
                                                       std::uint16_t& error) {
     int fd;
     if (dos_name.empty()) {
-        fd = fcntl(0, F_DUPFD_CLOEXEC, 3);
+        fd = calls_.duplicate(0, 3);
         if (fd < 0) {
             error = dos_error_of(errno);
             return nullptr;
@@ -134,19 +125,19 @@ std::unique_ptr<file_backend> posix_file_system::open(std::string_view dos_name,
             error = 2;
             return nullptr;
         }
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        fd = calls_.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) {
             error = dos_error_of(errno);
             return nullptr;
         }
     }
     struct stat info {};
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (calls_.fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         error = S_ISDIR(info.st_mode) ? 5 : dos_error_of(errno);
-        ::close(fd);
+        calls_.close(fd);
         return nullptr;
     }
-    return std::make_unique<posix_file>(fd);
+    return std::make_unique<posix_file>(calls_, fd);
 }
 
 std::string posix_file_system::full_path(std::string_view dos_name) {

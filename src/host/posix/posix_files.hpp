@@ -1,17 +1,22 @@
 #pragma once
 #include "host/file_backend.hpp"
+#include "host/posix/system_calls.hpp"
 
 // The host's own file system, reached through DOS names: each part of a name is used as it stands
 // when it exists, otherwise the first directory entry (in byte order) that matches it without
-// regard to ASCII case.
+// regard to ASCII case. Opening, reading, repositioning and closing go through the system calls it
+// is given; finding a name's parts on disk does not.
 class posix_file_system final : public file_system {
   public:
+    explicit posix_file_system(system_calls& calls = real_system_calls()) : calls_(calls) {}
     std::unique_ptr<file_backend> open(std::string_view dos_name, std::uint16_t& error) override;
     std::string full_path(std::string_view dos_name) override;
     // True once standard input has been opened as a file: it then carries data, not keys.
     bool standard_input_taken() const { return standard_input_taken_; }
+    system_calls& calls() const { return calls_; }
 
   private:
+    system_calls& calls_;
     bool standard_input_taken_ = false;
 };
 

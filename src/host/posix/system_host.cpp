@@ -39,7 +39,7 @@ host_context& system_host::context() { return parts_->context; }
 
 void system_host::report_on_standard_error(std::string_view line) {
     while (!line.empty()) {
-        ssize_t done = ::write(2, line.data(), line.size());
+        ssize_t done = real_system_calls().write(2, line.data(), line.size());
         if (done <= 0) return;
         line.remove_prefix(static_cast<std::size_t>(done));
     }

@@ -89,7 +89,7 @@ int key_code_of(const KEY_EVENT_RECORD& key) {
 
 int windows_keys::read_console_key(void* console) {
     for (;;) {
-        if (break_requested) return key_break;
+        if (break_requested.load()) return key_break;
         DWORD ready = WaitForSingleObject(console, break_poll_ms);
         if (ready == WAIT_TIMEOUT) continue;
         if (ready != WAIT_OBJECT_0) return key_end_of_input;
@@ -110,7 +110,7 @@ int windows_keys::read_console_key(void* console) {
 int windows_keys::read_byte(void* stream) {
     bool pipe = GetFileType(stream) == FILE_TYPE_PIPE;
     for (;;) {
-        if (break_requested) return key_break;
+        if (break_requested.load()) return key_break;
         if (pipe) {
             // A read from an empty pipe would block past a break request; wait for a byte instead.
             // A pipe that cannot be looked into (wine's pipes of the Unix side) is simply read.
@@ -149,7 +149,7 @@ int windows_keys::next_key() {
 namespace {
 BOOL WINAPI on_control(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-    break_requested = 1;
+    break_requested.store(true);
     return TRUE;
 }
 } // namespace

@@ -1,0 +1,42 @@
+#include "host/posix/system_calls.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+int system_calls::open(const char* path, int flags) {
+    return ::open(path, flags);
+}
+
+ssize_t system_calls::read(int fd, void* into, std::size_t count) {
+    return ::read(fd, into, count);
+}
+
+ssize_t system_calls::write(int fd, const void* bytes, std::size_t count) {
+    return ::write(fd, bytes, count);
+}
+
+off_t system_calls::lseek(int fd, off_t offset, int whence) {
+    return ::lseek(fd, offset, whence);
+}
+
+int system_calls::fstat(int fd, struct stat* info) {
+    return ::fstat(fd, info);
+}
+
+int system_calls::poll(pollfd* watched, nfds_t count, int timeout_ms) {
+    return ::poll(watched, count, timeout_ms);
+}
+
+int system_calls::close(int fd) {
+    return ::close(fd);
+}
+
+int system_calls::duplicate(int fd, int lowest) {
+    return ::fcntl(fd, F_DUPFD_CLOEXEC, lowest);
+}
+
+system_calls& real_system_calls() {
+    // The real calls hold no state, so one object serves every user.
+    static system_calls calls;
+    return calls;
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstddef>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+// The system calls under the POSIX host's files, standard output and keys. Each object of the
+// host is given the calls it is to make when it is made; the program gives them the real calls,
+// which keep no state. A test gives a table of its own that counts the calls and fails, shortens
+// or interrupts any one of them, so the code it tests is the code that runs for users. Each call
+// keeps the contract of its POSIX namesake: -1 with errno set on a failure.
+class system_calls {
+  public:
+    virtual ~system_calls() = default;
+    virtual int open(const char* path, int flags);
+    virtual ssize_t read(int fd, void* into, std::size_t count);
+    virtual ssize_t write(int fd, const void* bytes, std::size_t count);
+    virtual off_t lseek(int fd, off_t offset, int whence);
+    virtual int fstat(int fd, struct stat* info);
+    virtual int poll(pollfd* watched, nfds_t count, int timeout_ms);
+    virtual int close(int fd);
+    // A new descriptor, close-on-exec, for the same open file, numbered `lowest` or above
+    // (fcntl F_DUPFD_CLOEXEC).
+    virtual int duplicate(int fd, int lowest);
+};
+
+// The real calls, shared by every object of the host that is not given others.
+system_calls& real_system_calls();
