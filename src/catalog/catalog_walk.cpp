@@ -19,7 +19,8 @@ class digest_sink final : public code_piece_sink {
     void finish(unsigned char (&into)[16]) {
         XXH128_canonical_t canonical;
         XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(&state_));
-        for (int i = 0; i < 16; ++i) into[i] = canonical.digest[i];
+        for (int i = 0; i < 16; ++i)
+            into[i] = canonical.digest[i];
     }
 
   private:
@@ -97,7 +98,8 @@ catalog_error error_of(const read_failure& failure, const module_descriptor& d) 
         *error.message += name_text(d.name);
         break;
     case failure_kind::skip_outside:
-    case failure_kind::none: break;
+    case failure_kind::none:
+        break;
     }
     return error;
 }

@@ -6,9 +6,12 @@
 
 std::unique_ptr<catalog_writer> make_catalog_writer(catalog_format format, console_output& out) {
     switch (format) {
-    case catalog_format::jsonl: return make_json_lines(out);
-    case catalog_format::csv: return make_csv_rows(out);
-    case catalog_format::json: break;
+    case catalog_format::jsonl:
+        return make_json_lines(out);
+    case catalog_format::csv:
+        return make_csv_rows(out);
+    case catalog_format::json:
+        break;
     }
     return make_json_document(out);
 }

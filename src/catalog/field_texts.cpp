@@ -3,7 +3,9 @@
 #include "library/param_code.hpp"
 
 namespace {
-bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool leap_year(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int days_in_month(int year, int month) {
     constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -12,7 +14,8 @@ int days_in_month(int year, int month) {
 
 void put_digits(std::string& text, int value, int digits) {
     char field[8];
-    for (int i = digits - 1; i >= 0; --i, value /= 10) field[i] = static_cast<char>('0' + value % 10);
+    for (int i = digits - 1; i >= 0; --i, value /= 10)
+        field[i] = static_cast<char>('0' + value % 10);
     text.append(field, static_cast<std::size_t>(digits));
 }
 
@@ -80,7 +83,8 @@ std::string point_number_text(unsigned major, unsigned minor) {
 std::string byte_text(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size() * 2);
-    for (char c : bytes) put_utf8(text, static_cast<unsigned char>(c));
+    for (char c : bytes)
+        put_utf8(text, static_cast<unsigned char>(c));
     return text;
 }
 

@@ -14,8 +14,10 @@ void string_value(json_writer& w, std::string_view text) {
 }
 
 void optional_string(json_writer& w, const std::optional<std::string>& text) {
-    if (text) string_value(w, *text);
-    else w.Null();
+    if (text)
+        string_value(w, *text);
+    else
+        w.Null();
 }
 
 std::string time_text_of(const utc_time& t) {
@@ -27,8 +29,10 @@ std::string time_text_of(const utc_time& t) {
 
 void write_kind(json_writer& w, std::uint16_t work) {
     std::string_view kind = kind_name(work);
-    if (kind.empty()) w.Uint(work);
-    else string_value(w, kind);
+    if (kind.empty())
+        w.Uint(work);
+    else
+        string_value(w, kind);
 }
 
 void write_params(json_writer& w, const catalog_module& m) {
@@ -77,8 +81,10 @@ void write_raw(json_writer& w, const catalog_module& m) {
     bool named = d.work != work_sum;
     auto word = [&](const char* key, unsigned value, bool held) {
         w.Key(key);
-        if (held) w.Uint(value);
-        else w.Null();
+        if (held)
+            w.Uint(value);
+        else
+            w.Null();
     };
     w.StartObject();
     word("des_length", d.des_length, true);
@@ -111,16 +117,22 @@ void write_file_members(json_writer& w, const catalog_file& f) {
     w.Key("path");
     string_value(w, path.utf8);
     w.Key("path_hex");
-    if (path.valid) w.Null();
-    else string_value(w, hex_bytes(f.path));
+    if (path.valid)
+        w.Null();
+    else
+        string_value(w, hex_bytes(f.path));
     w.Key("kind");
     w.String(f.image ? "image" : "library");
     w.Key("bytes");
-    if (f.bytes) w.Int64(*f.bytes);
-    else w.Null();
+    if (f.bytes)
+        w.Int64(*f.bytes);
+    else
+        w.Null();
     w.Key("modified");
-    if (f.modified) string_value(w, time_text_of(*f.modified));
-    else w.Null();
+    if (f.modified)
+        string_value(w, time_text_of(*f.modified));
+    else
+        w.Null();
 }
 
 void write_module_members(json_writer& w, const catalog_module& m) {
@@ -134,8 +146,10 @@ void write_module_members(json_writer& w, const catalog_module& m) {
     w.Key("kind");
     write_kind(w, d.work);
     w.Key("name");
-    if (named) string_value(w, byte_text(name_text(d.name)));
-    else w.Null();
+    if (named)
+        string_value(w, byte_text(name_text(d.name)));
+    else
+        w.Null();
     w.Key("size");
     w.Int64(d.des_length + code_length_of(d));
     w.Key("source");
@@ -159,13 +173,16 @@ void write_module_members(json_writer& w, const catalog_module& m) {
     w.Key("externals");
     write_externals(w, m);
     w.Key("tail_count");
-    if (m.library) w.Uint(m.tail_count);
-    else w.Null();
+    if (m.library)
+        w.Uint(m.tail_count);
+    else
+        w.Null();
     w.Key("code_digest");
     string_value(w, digest_text(m.code_digest));
     w.Key("warnings");
     w.StartArray();
-    for (const std::string& warning : m.warnings) string_value(w, byte_text(warning));
+    for (const std::string& warning : m.warnings)
+        string_value(w, byte_text(warning));
     w.EndArray();
     w.Key("raw");
     write_raw(w, m);
@@ -175,15 +192,23 @@ void write_error_members(json_writer& w, const catalog_error& e) {
     w.Key("code");
     w.Uint(e.code);
     w.Key("message");
-    if (e.message) string_value(w, byte_text(*e.message));
-    else w.Null();
+    if (e.message)
+        string_value(w, byte_text(*e.message));
+    else
+        w.Null();
     w.Key("position");
-    if (e.position) w.Int64(*e.position);
-    else w.Null();
+    if (e.position)
+        w.Int64(*e.position);
+    else
+        w.Null();
     w.Key("entry_start");
-    if (e.entry_start) w.Int64(*e.entry_start);
-    else w.Null();
+    if (e.entry_start)
+        w.Int64(*e.entry_start);
+    else
+        w.Null();
     w.Key("nr");
-    if (e.nr) w.Uint64(*e.nr);
-    else w.Null();
+    if (e.nr)
+        w.Uint64(*e.nr);
+    else
+        w.Null();
 }

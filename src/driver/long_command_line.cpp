@@ -63,15 +63,21 @@ bool is_image(std::string_view name, forced_kind kind) {
     return ends_in_image_extension(name);
 }
 
-std::string_view host_name_of(std::string_view name) { return name == "-" ? "" : name; }
+std::string_view host_name_of(std::string_view name) {
+    return name == "-" ? "" : name;
+}
 
 std::string refusal_text(open_refusal refusal, std::uint16_t code) {
     switch (refusal) {
-    case open_refusal::not_found: return "no such file";
-    case open_refusal::folder: return "is a folder, not a file";
-    case open_refusal::permission: return "permission denied";
+    case open_refusal::not_found:
+        return "no such file";
+    case open_refusal::folder:
+        return "is a folder, not a file";
+    case open_refusal::permission:
+        return "permission denied";
     case open_refusal::none:
-    case open_refusal::other: break;
+    case open_refusal::other:
+        break;
     }
     std::string text = "cannot be opened";
     if (std::string_view why = error_message(code); !why.empty()) {
@@ -87,8 +93,10 @@ std::string failure_text(const read_failure& failure) {
     case failure_kind::past_end:
     case failure_kind::skip_outside:
         return "cut short at byte " + std::to_string(failure.position);
-    case failure_kind::damaged: return "damaged entry at byte " + std::to_string(failure.position);
-    case failure_kind::too_many_params: return "more than 30 parameters in an entry";
+    case failure_kind::damaged:
+        return "damaged entry at byte " + std::to_string(failure.position);
+    case failure_kind::too_many_params:
+        return "more than 30 parameters in an entry";
     case failure_kind::io: {
         std::string text = "read failed at byte " + std::to_string(failure.position);
         if (std::string_view why = error_message(failure.code); !why.empty()) {
@@ -97,7 +105,8 @@ std::string failure_text(const read_failure& failure) {
         }
         return text;
     }
-    case failure_kind::none: break;
+    case failure_kind::none:
+        break;
     }
     return "could not be read whole";
 }
@@ -181,17 +190,22 @@ int report_one_file(host_context& host, long_host& io, std::string_view name,
     if (outcome.status == status_break && outcome.failure.kind == failure_kind::none)
         return status_break;
     std::string text = shown_name(name) + ": ";
-    if (outcome.failure) text += failure_text(outcome.failure);
-    else text += "the report stopped with status " + std::to_string(outcome.status);
+    if (outcome.failure)
+        text += failure_text(outcome.failure);
+    else
+        text += "the report stopped with status " + std::to_string(outcome.status);
     say.say(text);
     return status_unread;
 }
 
 catalog_format catalog_format_of(output_format format) {
     switch (format) {
-    case output_format::jsonl: return catalog_format::jsonl;
-    case output_format::csv: return catalog_format::csv;
-    default: return catalog_format::json;
+    case output_format::jsonl:
+        return catalog_format::jsonl;
+    case output_format::csv:
+        return catalog_format::csv;
+    default:
+        return catalog_format::json;
     }
 }
 
@@ -208,8 +222,8 @@ void say_mode_on_images(const long_options& options, messages& say) {
 int run_files(long_host& io, const long_options& options, messages& say) {
     no_keys no_waits;
     report_filter filter(io.output, {});
-    output_sink& sink = options.format == output_format::text ? static_cast<output_sink&>(filter)
-                                                               : io.output;
+    output_sink& sink =
+        options.format == output_format::text ? static_cast<output_sink&>(filter) : io.output;
     key_source& keys = options.pause ? io.keys : no_waits;
     auto host = std::make_unique<host_context>(io.files, sink, keys);
     run_status outcome;
@@ -233,8 +247,9 @@ int run_files(long_host& io, const long_options& options, messages& say) {
     filter.finish();
     if (std::uint16_t lost = host->out.first_failure()) {
         std::string_view why = error_message(lost);
-        say.say("standard output: " +
-                (why.empty() ? "write failed (code " + std::to_string(lost) + ")" : std::string(why)));
+        say.say("standard output: " + (why.empty()
+                                           ? "write failed (code " + std::to_string(lost) + ")"
+                                           : std::string(why)));
         outcome.add(status_usage);
     }
     return outcome.status;

@@ -27,7 +27,9 @@ auto find_named(const table& names, std::string_view name) -> decltype(&names[0]
     return nullptr;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
 
 // One option word; `next` is the argument behind it, taken for a value written apart from its
 // option. Returns an error text, or nothing.
@@ -40,8 +42,7 @@ std::optional<std::string> apply_option(std::string_view word, const std::string
         value = word.substr(equals + 1);
     }
     bool takes_value = name == "--format" || name == "--mode";
-    if (!takes_value && value)
-        return "option " + quoted(name) + " takes no value";
+    if (!takes_value && value) return "option " + quoted(name) + " takes no value";
     if (takes_value && !value) {
         if (!next) return "option " + quoted(name) + " needs a value";
         value = *next;

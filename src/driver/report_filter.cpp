@@ -47,7 +47,8 @@ std::uint16_t report_filter::write_all(const char* bytes, std::size_t count) {
             }
             std::string pending;
             pending.swap(held_);
-            for (char p : pending) emit(p);
+            for (char p : pending)
+                emit(p);
             continue;
         }
         emit(c);
@@ -57,7 +58,8 @@ std::uint16_t report_filter::write_all(const char* bytes, std::size_t count) {
 
 std::uint16_t report_filter::finish() {
     out_.clear();
-    for (char p : held_) out_ += p;
+    for (char p : held_)
+        out_ += p;
     held_.clear();
     if (held_cr_) out_ += '\r';
     held_cr_ = false;

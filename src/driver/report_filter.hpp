@@ -28,7 +28,7 @@ class report_filter final : public output_sink {
     output_sink& next_;
     choice how_;
     std::string out_;
-    std::string held_;  // a form feed at a line start, and the CR behind it
+    std::string held_; // a form feed at a line start, and the CR behind it
     bool line_start_ = true;
     bool held_cr_ = false;
     int drop_lines_ = 0;

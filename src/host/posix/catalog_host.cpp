@@ -34,11 +34,21 @@ struct catalog_host::parts {
 catalog_host::catalog_host() : parts_(std::make_unique<parts>()) {}
 catalog_host::~catalog_host() = default;
 
-output_sink& catalog_host::output() { return parts_->output; }
-key_source& catalog_host::keys() { return parts_->keys; }
-host_path_files& catalog_host::files() { return parts_->files; }
-output_sink& catalog_host::errors() { return parts_->errors; }
-bool catalog_host::standard_input_is_terminal() { return isatty(0) == 1; }
+output_sink& catalog_host::output() {
+    return parts_->output;
+}
+key_source& catalog_host::keys() {
+    return parts_->keys;
+}
+host_path_files& catalog_host::files() {
+    return parts_->files;
+}
+output_sink& catalog_host::errors() {
+    return parts_->errors;
+}
+bool catalog_host::standard_input_is_terminal() {
+    return isatty(0) == 1;
+}
 
 std::vector<std::string> catalog_host::arguments(int argc, char** argv) {
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);

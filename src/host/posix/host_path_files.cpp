@@ -69,11 +69,15 @@ class host_path_file final : public file_backend {
 open_refusal refusal_of(int host_error) {
     switch (host_error) {
     case ENOENT:
-    case ENOTDIR: return open_refusal::not_found;
+    case ENOTDIR:
+        return open_refusal::not_found;
     case EACCES:
-    case EPERM: return open_refusal::permission;
-    case EISDIR: return open_refusal::folder;
-    default: return open_refusal::other;
+    case EPERM:
+        return open_refusal::permission;
+    case EISDIR:
+        return open_refusal::folder;
+    default:
+        return open_refusal::other;
     }
 }
 

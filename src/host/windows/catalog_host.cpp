@@ -36,10 +36,18 @@ struct catalog_host::parts {
 catalog_host::catalog_host() : parts_(std::make_unique<parts>()) {}
 catalog_host::~catalog_host() = default;
 
-output_sink& catalog_host::output() { return parts_->output; }
-key_source& catalog_host::keys() { return parts_->keys; }
-host_path_files& catalog_host::files() { return parts_->files; }
-output_sink& catalog_host::errors() { return parts_->errors; }
+output_sink& catalog_host::output() {
+    return parts_->output;
+}
+key_source& catalog_host::keys() {
+    return parts_->keys;
+}
+host_path_files& catalog_host::files() {
+    return parts_->files;
+}
+output_sink& catalog_host::errors() {
+    return parts_->errors;
+}
 
 bool catalog_host::standard_input_is_terminal() {
     DWORD mode = 0;
@@ -52,7 +60,8 @@ std::vector<std::string> catalog_host::arguments(int argc, char** argv) {
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
     if (!wide) {
         // Without the wide command line the narrow one is all there is.
-        for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+        for (int i = 1; i < argc; ++i)
+            arguments.emplace_back(argv[i]);
         return arguments;
     }
     for (int i = 1; i < count; ++i) {

@@ -7,13 +7,15 @@
 
 namespace {
 
-std::uint16_t last_dos_error() { return dos_error_of(static_cast<int>(GetLastError())); }
+std::uint16_t last_dos_error() {
+    return dos_error_of(static_cast<int>(GetLastError()));
+}
 
 // UTF-8 as the system's wide text; invalid bytes become U+FFFD.
 std::wstring wide_of(std::string_view text) {
     if (text.empty()) return {};
-    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                     nullptr, 0);
+    int length =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
                         length);
@@ -82,10 +84,13 @@ open_refusal refusal_of(DWORD failure) {
     switch (failure) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME: return open_refusal::not_found;
+    case ERROR_INVALID_NAME:
+        return open_refusal::not_found;
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION: return open_refusal::permission;
-    default: return open_refusal::other;
+    case ERROR_SHARING_VIOLATION:
+        return open_refusal::permission;
+    default:
+        return open_refusal::other;
     }
 }
 
@@ -141,7 +146,7 @@ std::string host_path_files::full_path(std::string_view host_name) {
     wchar_t buffer[4096];
     DWORD length = GetFullPathNameW(name.c_str(), 4096, buffer, nullptr);
     std::string path = length > 0 && length < 4096 ? utf8_of(buffer, static_cast<int>(length))
-                                                    : std::string(host_name);
+                                                   : std::string(host_name);
     // The report heading has always shown names in capitals.
     for (char& c : path)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

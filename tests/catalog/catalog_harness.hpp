@@ -1,0 +1,33 @@
+#pragma once
+// Runs the long-option command line in-process: real files by their host names, standard input from
+// memory, standard output and standard error collected, keys from a string.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace catalog_fixture {
+
+struct long_run_options {
+    std::vector<std::uint8_t> standard_input{}; // what "-" reads
+    bool input_is_terminal = false;
+    std::string keys{};
+};
+
+struct long_run {
+    int status = 0;
+    std::string out;
+    std::string err;
+    int key_waits = 0;
+};
+
+long_run run_long(const std::vector<std::string>& arguments, const long_run_options& options = {});
+
+// Validates every catalog in `text` against docs/catalog.schema.json with a real validator:
+// `jsonl` one JSON value a line, otherwise one JSON document a line. Empty on success, else what
+// the validator said.
+std::string schema_errors(const std::string& text, bool jsonl);
+
+// The fields of a CSV text (RFC 4180), row by row; CR LF ends a row.
+std::vector<std::vector<std::string>> csv_fields(const std::string& text);
+
+} // namespace catalog_fixture
