@@ -89,6 +89,10 @@ class posix_file final : public file_backend {
 
 } // namespace
 
+std::unique_ptr<file_backend> posix_file_of(system_calls& calls, int fd) {
+    return std::make_unique<posix_file>(calls, fd);
+}
+
 std::string host_path_of(std::string_view dos_name) {
     if (dos_name.find('/') != std::string_view::npos ||
         dos_name.find('\0') != std::string_view::npos)
@@ -137,7 +141,7 @@ std::unique_ptr<file_backend> posix_file_system::open(std::string_view dos_name,
         calls_.close(fd);
         return nullptr;
     }
-    return std::make_unique<posix_file>(calls_, fd);
+    return posix_file_of(calls_, fd);
 }
 
 std::string posix_file_system::full_path(std::string_view dos_name) {

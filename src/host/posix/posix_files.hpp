@@ -20,5 +20,9 @@ class posix_file_system final : public file_system {
     bool standard_input_taken_ = false;
 };
 
+// A descriptor open for reading as a file of the host: its reads, size, repositioning, stamp and
+// close are made through `calls`, which must outlive it.
+std::unique_ptr<file_backend> posix_file_of(system_calls& calls, int fd);
+
 // The host path that a DOS name stands for; empty when no host file can have that name.
 std::string host_path_of(std::string_view dos_name);
