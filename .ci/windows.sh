@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # The Windows build: cross-compiled with Debian's mingw-w64, its test suite run under wine.
-# Installs what it lacks with apt-get (as root, or through sudo). Where wine cannot run programs,
-# the build is still made and the tests are skipped with a message saying why.
+# Installs what it lacks with apt-get (as root, or through sudo). It fails, saying why, when it
+# cannot install what it needs, cannot build, or wine cannot run the program: a Windows step that
+# ran no test must not pass.
 set -euo pipefail
+fail() {
+    echo "== windows build failed: $*" >&2
+    exit 1
+}
 cd "$(dirname "$0")/.."
 source_dir=$(pwd)
 build=${RIZIZAZI_WINDOWS_BUILD:-build-windows}
@@ -20,10 +25,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     [ "$(id -u)" -eq 0 ] || as_root=(sudo)
     export DEBIAN_FRONTEND=noninteractive
     "${as_root[@]}" apt-get update -qq || true
-    if ! "${as_root[@]}" apt-get install -y -qq "${missing[@]}"; then
-        echo "== skipped: could not install ${missing[*]}; no Windows build was made"
-        exit 0
-    fi
+    "${as_root[@]}" apt-get install -y -qq "${missing[@]}" ||
+        fail "could not install ${missing[*]}; no Windows build was made"
 fi
 
 # A wine prefix of its own, made fresh and removed at the end. The tests expect the system's time
@@ -46,27 +49,24 @@ if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
     echo "== googletest for mingw-w64"
     cmake -S /usr/src/googletest -B "$build/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$(pwd)/$gtest_prefix" \
-        >/dev/null
-    cmake --build "$build/googletest" -j"$jobs" >/dev/null
-    cmake --install "$build/googletest" >/dev/null
+        >/dev/null || fail "googletest for mingw-w64 does not configure"
+    cmake --build "$build/googletest" -j"$jobs" >/dev/null || fail "googletest for mingw-w64 does not build"
+    cmake --install "$build/googletest" >/dev/null || fail "googletest for mingw-w64 does not install"
 fi
 
 echo "== configure and build with mingw-w64"
 # Tests are listed when ctest runs, not at build time, so the build itself needs no wine.
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DRIZIZAZI_REQUIRE_TESTS=ON \
     -DGTest_DIR="$(pwd)/$gtest_prefix/lib/cmake/GTest" \
-    -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
-cmake --build "$build" -j"$jobs" --target rizizazi
+    -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null || fail "the configure step failed"
+cmake --build "$build" -j"$jobs" --target rizizazi || fail "rizizazi.exe does not build"
 
 set +e
 wine "$build/rizizazi.exe" >/dev/null 2>&1 </dev/null
 help_status=$?
 set -e
-if [ $help_status -ne 1 ]; then
-    echo "== skipped: wine cannot run $build/rizizazi.exe here (status $help_status, the help text"
-    echo "   gives 1): the Windows build was made, its tests were not run"
-    exit 0
-fi
+[ $help_status -eq 1 ] ||
+    fail "wine cannot run $build/rizizazi.exe here (status $help_status, the help text gives 1)"
 
 # The report under wine is the Linux build's, byte for byte, and so is the exit status; only the
 # file name and the date of a pipe in the heading differ.
@@ -95,9 +95,12 @@ if [ -x build/rizizazi ]; then
     grep -m1 ' of file: ' "$work/wine.txt" || true
     run_both "/a" "cat demo.p22"
     rm -rf "$work"
+else
+    echo "== no Linux build in build/: the reports under wine were not compared with it"
 fi
 
 echo "== tests under wine"
-cmake --build "$build" -j"$jobs"
-CTEST_OUTPUT_ON_FAILURE=1 ctest --test-dir "$build" -j"$jobs"
+cmake --build "$build" -j"$jobs" || fail "the tests do not build"
+CTEST_OUTPUT_ON_FAILURE=1 ctest --test-dir "$build" -j"$jobs" --no-tests=error ||
+    fail "tests failed under wine, or none ran"
 echo "== windows build and tests: $((SECONDS - started)) s"
