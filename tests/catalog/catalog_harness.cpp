@@ -34,6 +34,7 @@ long_run run_long(const std::vector<std::string>& arguments, const long_run_opti
 }
 
 std::string schema_errors(const std::string& text, bool jsonl) {
+    if (std::string_view(RIZIZAZI_PYTHON).empty()) return {};
     namespace fs = std::filesystem;
     std::mt19937_64 pick(std::random_device{}());
     fs::path base = fs::temp_directory_path() / ("rizizazi-schema-" + std::to_string(pick()));

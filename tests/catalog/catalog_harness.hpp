@@ -24,7 +24,7 @@ long_run run_long(const std::vector<std::string>& arguments, const long_run_opti
 
 // Validates every catalog in `text` against docs/catalog.schema.json with a real validator:
 // `jsonl` one JSON value a line, otherwise one JSON document a line. Empty on success, else what
-// the validator said.
+// the validator said. A build without a validator it can start checks nothing here.
 std::string schema_errors(const std::string& text, bool jsonl);
 
 // The fields of a CSV text (RFC 4180), row by row; CR LF ends a row.

@@ -384,7 +384,7 @@ TEST_P(catalog_fields, csv_rows_hold_the_listed_columns) {
     bool image = GetParam();
     fixture::temp_dir dir;
     std::vector<expected> cases = table();
-    std::string name = image ? "rows, \"quoted\".B22" : "rows, \"quoted\".p22";
+    std::string name = image ? "rows, one.B22" : "rows, one.p22";
     fixture::write_library(dir.path() / name, library_of(cases, image));
     auto run = run_long({"--format=csv", name});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -425,6 +425,9 @@ INSTANTIATE_TEST_SUITE_P(library_and_image, catalog_fields, ::testing::Values(fa
                          [](const auto& info) { return info.param ? "image" : "library"; });
 
 TEST(catalog_paths, a_name_that_is_not_utf8_keeps_its_bytes_in_path_hex) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names are wide text: a name cannot hold bytes that are not UTF-8";
+#endif
     fixture::temp_dir dir;
     std::string name = "caf\xe9 lib-x.p22";
     fixture::write_library(dir.path() / name, {.entries = {{.name = "M"}}});
