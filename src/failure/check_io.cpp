@@ -13,7 +13,8 @@ void report_io_failure(host_context& host, failure_state& failure, const raw_fil
     out.put("   ");
     if (std::string_view text = error_message(code); !text.empty()) out.line(text);
     out.put(" File ");
-    out.line(file.name());
+    out.put_file_text(file.name());
+    out.line_end();
     for (int slot = 1; slot <= 8; ++slot) {
         raw_file* open = failure.open_files[slot];
         if (open && open->is_open()) open->close(host);

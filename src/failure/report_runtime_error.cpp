@@ -42,7 +42,8 @@ void report_runtime_error(host_context& host, failure_state& failure,
         open->close(host);
         test_piece(host);
         out.put("  File closed: ");
-        out.line(open->name());
+        out.put_file_text(open->name());
+        out.line_end();
         test_piece(host);
     }
     out.line(" Program terminated.");

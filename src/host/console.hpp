@@ -5,12 +5,16 @@
 #include <string_view>
 
 #include "host/io_result.hpp"
+#include "text/control_filter.hpp"
 
 // Where the bytes of standard output end up. Returns 0 or the DOS code of a failed write.
 class output_sink {
   public:
     virtual ~output_sink() = default;
     virtual std::uint16_t write_all(const char* bytes, std::size_t count) = 0;
+    // How text that came from a file is shown where the bytes end up: exactly, unless that is a
+    // terminal. Asked once, when the console is made.
+    virtual control_filter file_text_filter() const { return control_filter::exact; }
 };
 
 // Key presses. A key is a byte 0..255; a two-character key (function or cursor key) comes as 0
@@ -29,7 +33,8 @@ class console_output {
   public:
     static constexpr std::size_t capacity = 64 * 1024;
 
-    console_output(pending_io_result& pending, output_sink& sink) : pending_(pending), sink_(sink) {}
+    console_output(pending_io_result& pending, output_sink& sink)
+        : pending_(pending), sink_(sink), file_text_filter_(sink.file_text_filter()) {}
 
     void put(std::string_view text) {
         // An empty text may have no data at all, which memcpy must not be given.
@@ -41,6 +46,13 @@ class console_output {
         std::memcpy(buffer_ + used_, text.data(), text.size());
         used_ += text.size();
     }
+    // Text that came from the file (a name, file data), its control bytes shown as '?' when
+    // standard output is a terminal.
+    void put_file_text(std::string_view text) {
+        if (file_text_filter_ == control_filter::exact) return put(text);
+        put_marked(text);
+    }
+    control_filter file_text_filter() const { return file_text_filter_; }
     void line_end() { put(std::string_view("\r\n", 2)); }
     void line(std::string_view text) {
         put(text);
@@ -72,9 +84,20 @@ class console_output {
 
   private:
     void put_long(std::string_view text);
+    void put_marked(std::string_view text) {
+        while (!text.empty()) {
+            char piece[64];
+            std::size_t count = text.size() < sizeof piece ? text.size() : sizeof piece;
+            std::memcpy(piece, text.data(), count);
+            mark_controls(piece, piece + count, file_text_filter_);
+            put(std::string_view(piece, count));
+            text.remove_prefix(count);
+        }
+    }
 
     pending_io_result& pending_;
     output_sink& sink_;
+    control_filter file_text_filter_;
     std::size_t used_ = 0;
     std::uint16_t first_failure_ = 0;
     char buffer_[capacity];

@@ -115,7 +115,7 @@ void print_detail_line(listing_context& ctx, const module_descriptor& d, std::ui
     out.line(" nr  name          pages  psize  lastp     entry    except   appetit offset ");
     out.put_right(int_text(module_nr), 3);
     out.put("  ");
-    out.put(name_text(d.name));
+    out.put_file_text(name_text(d.name));
     out.put(" ");
     out.put_right(int_text(d.pages), 6);
     out.put_right(int_text(d.pagesize), 7);

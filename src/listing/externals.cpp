@@ -17,7 +17,7 @@ void write_all_line(listing_context& ctx, const external_record& record) {
     count_line(ctx);
     line_text line;
     line.blanks(15);
-    line.add_name(record.ext_name);
+    line.add_name(record.ext_name, ctx.out().file_text_filter());
     line.add("  external called ");
     line.set_end(put_decimal_right(line.end(), record.ext_uses, 3));
     line.add(" time(s)\r\n");

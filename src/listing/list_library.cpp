@@ -32,7 +32,7 @@ void write_title(listing_context& ctx, std::string_view name) {
     out.put(mode_word(ctx.mode));
     file_stamp when = ctx.state.library_file.stamp(ctx.host);
     out.put(" of file: ");
-    out.put(ctx.host.files.full_path(name));
+    out.put_file_text(ctx.host.files.full_path(name));
     out.put_right(int_text(when.year), 7);
     out.put("-");
     out.put(int_text(when.month));
@@ -60,7 +60,7 @@ void warn_des_length(listing_context& ctx, const module_descriptor& d) {
     out.put("!  descriptor length : ");
     out.put(int_text(d.des_length));
     out.put("   ");
-    if (d.work != 0) out.put(name_text(d.name));
+    if (d.work != 0) out.put_file_text(name_text(d.name));
     out.line_end();
     wait_for_key(ctx.host);
     out.line_end();

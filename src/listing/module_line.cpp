@@ -26,7 +26,7 @@ void add_first_piece(line_text& line, const listing_context& ctx, const module_d
         line.blanks(30);
         return;
     }
-    line.add_name(d.name);
+    line.add_name(d.name, ctx.host.out.file_text_filter());
     line.add("  ");
     if (ctx.mode == listing_mode::compiler) {
         line.add(compiler_name(d.compiler_id));

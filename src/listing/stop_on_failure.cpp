@@ -27,7 +27,10 @@ void stop_on_failure(listing_context& ctx, const read_failure& failure,
         std::string message(too_many_params_text);
         message += int_text(d.nparams).view();
         message += " in ";
+        std::size_t name_at = message.size();
         message += name_text(d.name);
+        mark_controls(message.data() + name_at, message.data() + message.size(),
+                      ctx.out().file_text_filter());
         stop_with(ctx.out(), message, failure.code);
     }
     case failure_kind::skip_outside:

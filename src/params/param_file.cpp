@@ -51,7 +51,7 @@ void read_param_file(param_context& ctx, std::string_view text) {
     if (ctx.host.pending.take() != 0) {
         console_output& out = ctx.host.out;
         out.put("!!  Paramin file ");
-        out.put(name);
+        out.put_file_text(name);
         out.line("  not found.");
         stop_program(param_file_missing);
     }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "text/control_filter.hpp"
+
 // A report line put together in place, so that it reaches standard output in one piece instead of
 // one write per field. Pieces that would pass its room are cut.
 class line_text {
@@ -15,13 +17,19 @@ class line_text {
         std::memcpy(data_ + size_, piece.data(), count);
         size_ += count;
     }
-    // A 12-byte name up to its first '#'.
-    void add_name(const char (&field)[12]) {
+    // A 12-byte name up to its first '#', its control bytes shown as `filter` says.
+    void add_name(const char (&field)[12], control_filter filter) {
         std::size_t length = 0;
-        while (length < 12 && field[length] != '#') ++length;
-        if (size_ + 12 > room) return add(std::string_view(field, length));
-        std::memcpy(data_ + size_, field, 12);
-        size_ += length;
+        while (length < 12 && field[length] != '#')
+            ++length;
+        char* start = data_ + size_;
+        if (size_ + 12 > room) {
+            add(std::string_view(field, length));
+        } else {
+            std::memcpy(start, field, 12);
+            size_ += length;
+        }
+        mark_controls(start, data_ + size_, filter);
     }
     void blanks(std::size_t count) {
         if (count > room - size_) count = room - size_;

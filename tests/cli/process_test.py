@@ -16,6 +16,7 @@ import sys
 import tempfile
 import termios
 import time
+import tty
 import unittest
 
 binary = os.path.abspath(sys.argv[1])
@@ -41,7 +42,7 @@ def pack_time(hour, minute, mark=10):
 def descriptor(name, pages, pagesize, last, work=1):
     """A 44-byte descriptor: source 1992-10-16 14:30, version 1.0, no parameters."""
     return (word(44) + word(pages) + word(pagesize) + word(last) + word(work) +
-            name.encode().ljust(12, b"#") + word(0) * 6 + word(pack_date(1992, 10, 16)) +
+            (name if isinstance(name, bytes) else name.encode()).ljust(12, b"#") + word(0) * 6 + word(pack_date(1992, 10, 16)) +
             word(pack_time(14, 30, 0)) + bytes([1, 0, 0, 0]) + word(0))
 
 
@@ -422,6 +423,78 @@ class out_of_memory(in_temp_dir):
                 self.assertTrue(result.stdout == self.bare_line or
                                 b"Heap overflow" in result.stdout, result.stdout[-300:])
         self.fail("the run never completed")
+
+
+def shown_on_a_terminal(data):
+    """`data` as a terminal gets it: control characters (C0, DEL and C1) as '?'."""
+    return bytes(b"?"[0] if b < 32 or 127 <= b < 160 else b for b in data)
+
+
+class terminal_text(in_temp_dir):
+    """Bytes of names and file data that would act on a terminal (retitle it, move its cursor,
+    clear it) are shown as '?' there; into a pipe or a file they stay exactly as they are."""
+
+    title = b"\x1b]0;X\x07AB"   # sets the terminal's title
+    clear = b"C\x9b2J\x7f"       # C1 control sequence introducer, DEL
+    external = b"E\x01\x80\x9f\xa0"
+
+    def entry(self, name, params=0, des_length=None, externals=(b"SUB",)):
+        des_length = des_length or 44 + 4 * params
+        entry = (word(des_length) + word(1) + word(512) + word(8) + word(1) +
+                 name.ljust(12, b"#") + word(0) * 6 + word(pack_date(1992, 10, 16)) +
+                 word(pack_time(14, 30, 0)) + bytes([1, 0, 0, 0]) + word(params) +
+                 (word(1) + word(2)) * params)
+        entry = entry.ljust(des_length, b"\0") + code_words() + bytes(4)
+        entry += word(len(externals))
+        for external in externals:
+            entry += external.ljust(12, b"#") + word(0) + word(1) + bytes(4)
+        return entry + word(0)
+
+    def on_a_terminal(self, args):
+        master, slave = pty.openpty()
+        try:
+            tty.setraw(slave)
+            p = self.start(args, stdin=subprocess.DEVNULL, stdout=slave, stderr=subprocess.PIPE)
+            os.close(slave)
+            slave = None
+            data = b""
+            while True:
+                try:
+                    piece = os.read(master, 65536)
+                except OSError:  # EIO: the terminal's last writer has closed it
+                    break
+                if not piece:
+                    break
+                data += piece
+            return p.wait(timeout=20), data
+        finally:
+            os.close(master)
+            if slave is not None:
+                os.close(slave)
+
+    def test_names_and_file_data_reach_a_terminal_with_their_control_bytes_as_question_marks(self):
+        heading_name = "e\x1b[7m"
+        self.write(heading_name + ".p22", self.entry(self.title) +
+                   self.entry(self.clear, externals=(self.external, b"SUB")))
+        self.write("many.p22", self.entry(self.title, params=31))
+        self.write("long.p22", self.entry(self.clear, des_length=32001))
+        # A parameter file names another that does not exist (its tokens come in lower case).
+        self.write("job.txt", b"paramin-" + self.clear + b"\n")
+        raw_texts = (self.title, self.clear, self.clear.lower(), self.external,
+                     heading_name.upper().encode())
+        for args in ([heading_name, "/a"], [heading_name, "/d"], [heading_name, "/p"],
+                     ["many", "/p"], ["long"], ["paramin-job.txt"]):
+            with self.subTest(args=args):
+                piped = run(args, self.dir, stdin=subprocess.DEVNULL)
+                status, shown = self.on_a_terminal(args)
+                self.assertEqual(status, piped.returncode)
+                # Into a pipe every byte stays as it is.
+                self.assertTrue(any(text in piped.stdout for text in raw_texts[:3]))
+                expected = piped.stdout
+                for text in raw_texts:
+                    expected = expected.replace(text, shown_on_a_terminal(text))
+                self.assertNotEqual(expected, piped.stdout)
+                self.assertEqual(shown, expected)
 
 
 class files(in_temp_dir):

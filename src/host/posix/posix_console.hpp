@@ -1,6 +1,7 @@
 #pragma once
 #include "host/console.hpp"
 #include "host/posix/system_calls.hpp"
+#include "host/standard_streams.hpp"
 
 class posix_file_system;
 
@@ -9,9 +10,11 @@ class posix_output final : public output_sink {
   public:
     explicit posix_output(system_calls& calls = real_system_calls()) : calls_(calls) {}
     std::uint16_t write_all(const char* bytes, std::size_t count) override;
+    control_filter file_text_filter() const override { return filter_; }
 
   private:
     system_calls& calls_;
+    control_filter filter_ = standard_output_filter();
 };
 
 // Keys from standard input. A terminal is read raw and without echo, an escape sequence as one

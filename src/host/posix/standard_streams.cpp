@@ -3,10 +3,16 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "host/posix/system_calls.hpp"
+
 namespace {
+control_filter filter_of(int fd) {
+    return isatty(fd) == 1 ? control_filter::posix_terminal : control_filter::exact;
+}
+
 void write_all(int fd, std::string_view text) {
     while (!text.empty()) {
-        ssize_t done = ::write(fd, text.data(), text.size());
+        ssize_t done = real_system_calls().write(fd, text.data(), text.size());
         if (done < 0 && errno == EINTR) continue;
         if (done <= 0) return;
         text.remove_prefix(static_cast<std::size_t>(done));
@@ -19,4 +25,10 @@ void write_on_standard_output(std::string_view text) {
 }
 void write_on_standard_error(std::string_view text) {
     write_all(2, text);
+}
+control_filter standard_output_filter() {
+    return filter_of(1);
+}
+control_filter standard_error_filter() {
+    return filter_of(2);
 }

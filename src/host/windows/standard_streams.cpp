@@ -3,6 +3,15 @@
 #include <windows.h>
 
 namespace {
+// Only a console takes control bytes as commands; a file or a pipe gets them as they are.
+control_filter filter_of(DWORD which) {
+    DWORD mode = 0;
+    HANDLE handle = GetStdHandle(which);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode))
+        return control_filter::exact;
+    return control_filter::windows_console;
+}
+
 void write_all(DWORD which, std::string_view text) {
     HANDLE handle = GetStdHandle(which);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
@@ -21,4 +30,10 @@ void write_on_standard_output(std::string_view text) {
 }
 void write_on_standard_error(std::string_view text) {
     write_all(STD_ERROR_HANDLE, text);
+}
+control_filter standard_output_filter() {
+    return filter_of(STD_OUTPUT_HANDLE);
+}
+control_filter standard_error_filter() {
+    return filter_of(STD_ERROR_HANDLE);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "host/console.hpp"
+#include "host/standard_streams.hpp"
 
 class windows_file_system;
 
@@ -8,6 +9,10 @@ class windows_file_system;
 class windows_output final : public output_sink {
   public:
     std::uint16_t write_all(const char* bytes, std::size_t count) override;
+    control_filter file_text_filter() const override { return filter_; }
+
+  private:
+    control_filter filter_ = standard_output_filter();
 };
 
 // Keys from standard input. A console is read key by key without echo, as DOS reads the keyboard:

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstddef>
+
+// How the bytes of text that came from a file (names, file data) are shown. Into a file, a pipe or
+// a printer they go exactly as they are; on a terminal a control character would act instead of
+// show (retitle the window, move the cursor, clear the screen), so it is shown as '?'. A POSIX
+// terminal takes C0, DEL and C1 as controls; the Windows console only C0 and DEL, since its code
+// page prints the bytes from 128 up.
+enum class control_filter : unsigned char { exact, posix_terminal, windows_console };
+
+constexpr bool shown_as_mark(unsigned char c, control_filter filter) {
+    if (filter == control_filter::exact) return false;
+    if (c < 32 || c == 127) return true;
+    return filter == control_filter::posix_terminal && c >= 128 && c < 160;
+}
+
+// Replaces, in place, every byte of [begin, end) that `filter` shows as '?'.
+inline void mark_controls(char* begin, char* end, control_filter filter) {
+    if (filter == control_filter::exact) return;
+    for (; begin != end; ++begin)
+        if (shown_as_mark(static_cast<unsigned char>(*begin), filter)) *begin = '?';
+}
