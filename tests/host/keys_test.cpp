@@ -13,36 +13,16 @@
 #include "host/host_context.hpp"
 #include "host/posix/posix_console.hpp"
 #include "host/posix/posix_files.hpp"
+#include "injected_calls.hpp"
 #include "library_builder.hpp"
 #include "run_in_process.hpp"
 #include "test_console.hpp"
 
 namespace {
 
-// Standard input is a pipe that holds `bytes` and then ends, for the life of the object.
-class piped_standard_input {
-  public:
-    explicit piped_standard_input(const std::string& bytes) {
-        int ends[2];
-        if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
-        if (write(ends[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-            throw std::runtime_error("pipe write failed");
-        close(ends[1]);
-        saved_ = dup(0);
-        dup2(ends[0], 0);
-        close(ends[0]);
-    }
-    ~piped_standard_input() {
-        dup2(saved_, 0);
-        close(saved_);
-    }
-
-  private:
-    int saved_ = -1;
-};
-
 TEST(posix_keys, a_pipe_gives_one_byte_a_key_then_the_end_of_input) {
-    piped_standard_input input(std::string("a\x1b[A\0\xff", 6));
+    fixture::replaced_standard_input input(
+        fixture::pipe_holding(std::string_view("a\x1b[A\0\xff", 6)));
     posix_file_system files;
     posix_keys keys(files);
     for (int expected : {int{'a'}, 27, int{'['}, int{'A'}, 0, 255})
@@ -52,8 +32,8 @@ TEST(posix_keys, a_pipe_gives_one_byte_a_key_then_the_end_of_input) {
 }
 
 struct piped_run {
-    explicit piped_run(const std::string& keys) : input(keys) {}
-    piped_standard_input input;
+    explicit piped_run(const std::string& keys) : input(fixture::pipe_holding(keys)) {}
+    fixture::replaced_standard_input input;
     posix_file_system files;
     fixture::string_sink sink;
     posix_keys keys{files};

@@ -212,9 +212,9 @@ TEST(windows_keys, a_break_request_ends_the_wait) {
     piped_standard_handle input(STD_INPUT_HANDLE, "a");
     windows_file_system files;
     windows_keys keys(files);
-    break_requested = 1;
+    break_requested.store(true);
     int key = keys.next_key();
-    break_requested = 0;
+    break_requested.store(false);
     EXPECT_EQ(key, key_break);
 }
 
