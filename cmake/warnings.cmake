@@ -13,6 +13,8 @@ set(rizizazi_warning_flags
     $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wmissing-declarations -Wduplicated-cond -Wlogical-op>
     $<$<COMPILE_LANG_AND_ID:C,GNU>:-Wduplicated-cond -Wlogical-op>
     $<$<COMPILE_LANG_AND_ID:CXX,Clang>:-Wimplicit-fallthrough>
+    # GCC 12 at -O3 takes the inlined copies of std::string's operator+ for overlapping ones.
+    $<$<AND:$<COMPILE_LANG_AND_ID:CXX,GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>
     $<$<COMPILE_LANG_AND_ID:C,Clang>:-Wimplicit-fallthrough>)
 
 function(rizizazi_warnings)
