@@ -10,15 +10,32 @@ constexpr std::uint16_t missing_file_exit_code = 2;
 // The letter behind a slash and what it does.
 void apply_option(char letter, command_options& options) {
     switch (letter) {
-    case 'l': options.mode = listing_mode::lookup; break;
-    case 'a': options.mode = listing_mode::all; break;
-    case 'i': options.mode = listing_mode::image; break;
-    case 'p': options.mode = listing_mode::params; break;
-    case 'c': options.mode = listing_mode::compiler; break;
-    case 'd': options.mode = listing_mode::detail; break;
-    case 'q': options.banner_flag = false; break;
-    case 't': options.pause_flag = true; break;
-    default: break;
+    case 'l':
+        options.mode = listing_mode::lookup;
+        break;
+    case 'a':
+        options.mode = listing_mode::all;
+        break;
+    case 'i':
+        options.mode = listing_mode::image;
+        break;
+    case 'p':
+        options.mode = listing_mode::params;
+        break;
+    case 'c':
+        options.mode = listing_mode::compiler;
+        break;
+    case 'd':
+        options.mode = listing_mode::detail;
+        break;
+    case 'q':
+        options.banner_flag = false;
+        break;
+    case 't':
+        options.pause_flag = true;
+        break;
+    default:
+        break;
     }
 }
 
@@ -67,9 +84,8 @@ bool file_exists(host_context& host, std::string_view name) {
     return true;
 }
 
-void interpret_command_line(host_context& host, failure_state& failure,
-                            std::span<const std::string_view> arguments, param_store& params,
-                            command_options& options) {
+void interpret_command_line(host_context& host, std::span<const std::string_view> arguments,
+                            param_store& params, command_options& options) {
     if (arguments.empty() || arguments.front() == "HELP") {
         write_help(host.out);
         stop_with(host.out, "! Specify parameters", help_exit_code);

@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "failure/failure_state.hpp"
 #include "host/host_context.hpp"
 #include "listing/listing_mode.hpp"
 #include "params/param_store.hpp"
@@ -18,9 +17,8 @@ struct command_options {
 
 // Writes the help text and stops, or fills `options` from the stored parameters: the library name
 // with its default extension, the mode, the banner and the pause. A missing file stops the run.
-void interpret_command_line(host_context& host, failure_state& failure,
-                            std::span<const std::string_view> arguments, param_store& params,
-                            command_options& options);
+void interpret_command_line(host_context& host, std::span<const std::string_view> arguments,
+                            param_store& params, command_options& options);
 // Cuts the options off `text` (from its first "/") and applies each one found in them.
 void scan_options(std::string& text, command_options& options);
 // True when the named file can be opened for reading; nothing is reported.

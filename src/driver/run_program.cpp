@@ -49,7 +49,7 @@ void write_banner(console_output& out) {
                                    std::span<const std::string_view> arguments) {
     install_exit_procedure(program.failure.chain, program.saved, {main_exit_procedure, &program});
     command_options& options = program.options;
-    interpret_command_line(program.host, program.failure, arguments, support.store, options);
+    interpret_command_line(program.host, arguments, support.store, options);
     console_output& out = program.host.out;
     if (options.banner_flag) write_banner(out);
     out.line_end();

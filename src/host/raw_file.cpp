@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-namespace {
-// The DOS code of an operation on a file that is not open.
-constexpr std::uint16_t file_not_open = 103;
-} // namespace
+#include "host/dos_codes.hpp"
 
 void raw_file::open(host_context& host, std::string_view name) {
     name_.assign(name);
@@ -35,7 +32,7 @@ void raw_file::close(host_context& host) {
 
 bool raw_file::usable(host_context& host) {
     if (backend_) return true;
-    host.pending.set(file_not_open);
+    host.pending.set(dos_code::file_not_open);
     return false;
 }
 
