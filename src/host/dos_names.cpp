@@ -33,14 +33,20 @@ dos_path_parts split_dos_name(std::string_view dos_name) {
 
 std::string dos_full_path(std::string_view dos_name, std::string_view current_dir) {
     dos_path_parts name = split_dos_name(dos_name);
+    // A relative name under a current directory that has no name stays relative: a ".." that
+    // climbs above its start is kept, for nothing is known to fold it into.
+    bool rooted = name.absolute || !current_dir.empty();
     // The folded list of parts, starting with those of the current directory for a relative name.
     std::string folded[128];
     int depth = 0;
     auto push = [&](std::string_view part) {
         if (part.empty() || part == ".") return;
         if (part == "..") {
-            if (depth > 0) --depth;
-            return;
+            if (depth > 0 && folded[depth - 1] != "..") {
+                --depth;
+                return;
+            }
+            if (rooted) return;
         }
         if (depth < 128) folded[depth++] = std::string(part);
     };
@@ -56,11 +62,15 @@ std::string dos_full_path(std::string_view dos_name, std::string_view current_di
     for (int i = 0; i < name.count; ++i) push(name.parts[i]);
     std::string path;
     for (int i = 0; i < depth; ++i) {
-        path += '/';
+        if (rooted || i > 0) path += '/';
         path += folded[i];
     }
-    if (path.empty() || (dos_name.empty() || dos_name.back() == '\\' || dos_name.back() == ':'))
+    if (!rooted) {
+        if (!path.empty() && dos_name.back() == '\\') path += '/';
+    } else if (path.empty() || dos_name.empty() || dos_name.back() == '\\' ||
+               dos_name.back() == ':') {
         path += '/';
+    }
     for (char& c : path) c = upper_ascii(c);
     return path;
 }

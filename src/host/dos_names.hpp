@@ -8,7 +8,9 @@
 
 // The textual full path of a DOS name for the report heading: the current directory in front of a
 // relative name, "." and ".." and doubled separators folded, ASCII letters in upper case. The empty
-// name (standard input) gives the current directory and a slash.
+// name (standard input) gives the current directory and a slash. An empty `current_dir` is one
+// that cannot be named: a relative name is then shown folded as it stands, with no directory
+// made up in front of it.
 std::string dos_full_path(std::string_view dos_name, std::string_view current_dir);
 
 // The parts of a DOS name behind its drive, split at backslashes, and whether it starts at the root.

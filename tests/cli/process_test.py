@@ -497,6 +497,43 @@ class terminal_text(in_temp_dir):
                 self.assertEqual(shown, expected)
 
 
+def heading_of(listing):
+    return next(line for line in listing.split(b"\r\n") if line.startswith(b"--   RIZIZAZI"))
+
+
+class current_directory(in_temp_dir):
+    """A current directory that the system cannot name: the heading shows the name as given, never
+    a directory made up for it."""
+
+    def test_a_current_directory_too_deep_to_name(self):
+        home = os.getcwd()
+        try:
+            os.chdir(self.dir)
+            for _ in range(24):  # 24 * 201 bytes: deeper than a path can be
+                os.mkdir("d" * 200)
+                os.chdir("d" * 200)
+            with open("small.p22", "wb") as f:
+                f.write(small_entry("ONE"))
+            result = subprocess.run([binary, "small", "/q"], env=environment,
+                                    capture_output=True, timeout=60)
+        finally:
+            os.chdir(home)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertTrue(heading_of(result.stdout).startswith(
+            b"--   RIZIZAZI  of file: SMALL.P22   "), result.stdout)
+        self.assertIn(module_line(1, "ONE", 52), result.stdout)
+
+    def test_a_deleted_current_directory(self):
+        self.write("small.p22", small_entry("ONE"))
+        os.mkdir(self.path("gone"))
+        result = subprocess.run(["sh", "-c", 'cd gone && rmdir ../gone && exec "$0" /q < "$1"',
+                                 binary, self.path("small.p22")],
+                                cwd=self.dir, env=environment, capture_output=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertRegex(heading_of(result.stdout), rb"^--   RIZIZAZI  of file: +\d+-\d+-\d+ ")
+        self.assertIn(module_line(1, "ONE", 52), result.stdout)
+
+
 class files(in_temp_dir):
     """Libraries the host cannot give as files."""
 

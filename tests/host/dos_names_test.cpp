@@ -25,6 +25,13 @@ TEST(dos_full_path, folds_the_name_onto_the_current_directory) {
         {"", "/", "/"},
         {"..", "/", "/"},
         {"caf\xe9.p22", "/w", "/W/CAF\xe9.P22"}, // only ASCII letters change
+        // a current directory that cannot be named
+        {"demo.p22", "", "DEMO.P22"},
+        {"a\\..\\..\\b\\.\\c", "", "../B/C"},
+        {"sub\\", "", "SUB/"},
+        {"", "", ""},
+        {"x:", "", ""},
+        {"c:\\lib\\demo", "", "/LIB/DEMO"},
     };
     for (auto [name, current_dir, full] : cases)
         EXPECT_EQ(dos_full_path(name, current_dir), full) << name << " in " << current_dir;

@@ -145,7 +145,8 @@ std::unique_ptr<file_backend> posix_file_system::open(std::string_view dos_name,
 }
 
 std::string posix_file_system::full_path(std::string_view dos_name) {
+    // A current directory that was deleted, or is deeper than a path can be, has no name to
+    // give: the name is then shown as it stands rather than under a made-up directory.
     char here[PATH_MAX];
-    const char* current = getcwd(here, sizeof here) ? here : "/";
-    return dos_full_path(dos_name, current);
+    return dos_full_path(dos_name, getcwd(here, sizeof here) ? here : "");
 }
