@@ -31,6 +31,23 @@ dos_path_parts split_dos_name(std::string_view dos_name) {
     return result;
 }
 
+void fold_dots(dos_path_parts& name) {
+    int kept = 0;
+    for (int i = 0; i < name.count; ++i) {
+        if (name.parts[i] == ".") continue;
+        if (name.parts[i] == "..") {
+            if (kept > 0 && name.parts[kept - 1] != "..") {
+                --kept;
+                continue;
+            }
+            if (name.absolute) continue;
+        }
+        if (kept != i) name.parts[kept] = std::move(name.parts[i]);
+        ++kept;
+    }
+    name.count = kept;
+}
+
 std::string dos_full_path(std::string_view dos_name, std::string_view current_dir) {
     dos_path_parts name = split_dos_name(dos_name);
     // A relative name under a current directory that has no name stays relative: a ".." that

@@ -21,3 +21,9 @@ struct dos_path_parts {
     bool too_deep = false;
 };
 dos_path_parts split_dos_name(std::string_view dos_name);
+
+// Folds "." and ".." as text: ".." takes back the part before it. At the start of an absolute
+// name it is dropped (nothing is above the root); at the start of a relative one it stays, for the
+// current directory to answer. A DOS name has no links, so a ".." behind a linked folder goes back
+// to the folder the name shows, as the heading says, not to the parent of the link's target.
+void fold_dots(dos_path_parts& name);

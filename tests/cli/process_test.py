@@ -534,6 +534,22 @@ class current_directory(in_temp_dir):
         self.assertIn(module_line(1, "ONE", 52), result.stdout)
 
 
+class dos_name_paths(in_temp_dir):
+    """How a DOS name finds its file: the one the heading names, whatever links and case do."""
+
+    def test_dot_dot_after_a_linked_folder_goes_back_to_the_folder_the_name_shows(self):
+        self.write("small.p22", small_entry("HERE"))
+        os.makedirs(self.path("lt/sub"))
+        self.write("lt/small.p22", small_entry("THERE"))
+        os.symlink("lt/sub", self.path("L"))
+        result = run(["L\\..\\small", "/q"], self.dir)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertTrue(heading_of(result.stdout).startswith(
+            b"--   RIZIZAZI  of file: " + os.path.realpath(self.dir).upper().encode() +
+            b"/SMALL.P22   "), result.stdout)
+        self.assertIn(module_line(1, "HERE", 52), result.stdout)
+
+
 class files(in_temp_dir):
     """Libraries the host cannot give as files."""
 

@@ -37,6 +37,26 @@ TEST(dos_full_path, folds_the_name_onto_the_current_directory) {
         EXPECT_EQ(dos_full_path(name, current_dir), full) << name << " in " << current_dir;
 }
 
+TEST(fold_dots, folds_as_text_and_keeps_only_what_climbs_above_a_relative_start) {
+    struct {
+        std::string_view name;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"L\\..\\small", {"small"}},
+        {"a\\.\\b\\..\\c", {"a", "c"}},
+        {"..\\..\\x", {"..", "..", "x"}},
+        {"a\\..\\..\\x", {"..", "x"}},
+        {"\\..\\x", {"x"}},
+        {"c:\\a\\..\\..\\x", {"x"}},
+        {"a\\..", {}},
+    };
+    for (const auto& c : cases) {
+        dos_path_parts name = split_dos_name(c.name);
+        fold_dots(name);
+        EXPECT_EQ(std::vector<std::string>(name.parts, name.parts + name.count), c.parts) << c.name;
+    }
+}
+
 TEST(split_dos_name, backslashes_separate_and_a_drive_is_dropped) {
     dos_path_parts parts = split_dos_name("D:\\one\\\\two\\three.p22");
     EXPECT_TRUE(parts.absolute);

@@ -98,6 +98,7 @@ std::string host_path_of(std::string_view dos_name) {
         dos_name.find('\0') != std::string_view::npos)
         return {};
     dos_path_parts name = split_dos_name(dos_name);
+    fold_dots(name);
     if (name.too_deep || name.count == 0) return {};
     std::string path = name.absolute ? "/" : "";
     for (int i = 0; i < name.count; ++i) {
