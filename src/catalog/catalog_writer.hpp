@@ -5,12 +5,14 @@
 #include <string_view>
 
 #include "catalog/catalog_walk.hpp"
+#include "catalog/field_texts.hpp"
 #include "host/console.hpp"
 #include "host/host_path_files.hpp"
 
 // One file of the catalog, as its record shows it.
 struct catalog_file {
     std::string_view path; // the name as given, bytes
+    path_text path_utf8;   // the name as the records show it
     bool image = false;
     std::optional<std::int64_t> bytes;
     std::optional<utc_time> modified;

@@ -57,7 +57,7 @@ class csv_rows final : public catalog_writer {
         const module_descriptor& d = m.entry.d;
         bool named = d.work != work_sum;
         row_.clear();
-        row_.field(path_text_of(f.path).utf8);
+        row_.field(f.path_utf8.utf8);
         row_.field(std::to_string(m.nr));
         row_.number(m.entry.entry_start);
         std::string_view kind = kind_name(d.work);

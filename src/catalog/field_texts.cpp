@@ -81,6 +81,9 @@ std::string point_number_text(unsigned major, unsigned minor) {
 }
 
 std::string byte_text(std::string_view bytes) {
+    bool ascii = true;
+    for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return std::string(bytes);
     std::string text;
     text.reserve(bytes.size() * 2);
     for (char c : bytes)

@@ -7,7 +7,7 @@ namespace {
 // read: a file's object is opened before its first module and closed behind its error.
 class json_document final : public catalog_writer {
   public:
-    explicit json_document(console_output& out) : stream_(out), w_(stream_) {}
+    explicit json_document(console_output& out) : stream_(out), w_(stream_.buffer()) {}
 
     void begin() override {
         w_.StartObject();
@@ -28,7 +28,7 @@ class json_document final : public catalog_writer {
         w_.StartObject();
         write_module_members(w_, m);
         w_.EndObject();
-        stream_.Flush();
+        stream_.flush();
     }
     void file_end(const catalog_file&, const std::optional<catalog_error>& error) override {
         w_.EndArray();
@@ -41,17 +41,17 @@ class json_document final : public catalog_writer {
             w_.Null();
         }
         w_.EndObject();
-        stream_.Flush();
+        stream_.flush();
     }
     void end() override {
         w_.EndArray();
         w_.EndObject();
-        stream_.Put('\n');
-        stream_.Flush();
+        stream_.put('\n');
+        stream_.flush();
     }
 
   private:
-    console_stream stream_;
+    record_buffer stream_;
     json_writer w_;
 };
 } // namespace

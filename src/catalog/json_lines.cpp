@@ -8,7 +8,7 @@ namespace {
 // error record where the file has one. Every record after the file's names the file's path.
 class json_lines final : public catalog_writer {
   public:
-    explicit json_lines(console_output& out) : stream_(out), w_(stream_) {}
+    explicit json_lines(console_output& out) : stream_(out), w_(stream_.buffer()) {}
 
     void file(const catalog_file& f) override {
         start("file");
@@ -31,23 +31,23 @@ class json_lines final : public catalog_writer {
 
   private:
     void start(const char* record) {
-        w_.Reset(stream_);
+        w_.Reset(stream_.buffer());
         w_.StartObject();
         w_.Key("record");
         w_.String(record);
     }
     void write_path(const catalog_file& f) {
-        std::string path = path_text_of(f.path).utf8;
+        const std::string& path = f.path_utf8.utf8;
         w_.Key("path");
         w_.String(path.data(), static_cast<rapidjson::SizeType>(path.size()));
     }
     void finish() {
         w_.EndObject();
-        stream_.Put('\n');
-        stream_.Flush();
+        stream_.put('\n');
+        stream_.flush();
     }
 
-    console_stream stream_;
+    record_buffer stream_;
     json_writer w_;
 };
 } // namespace

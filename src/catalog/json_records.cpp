@@ -1,5 +1,6 @@
 #include "catalog/json_records.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -9,6 +10,11 @@
 #include "text/format.hpp"
 
 namespace {
+// A member name, its length known when the code is compiled.
+template <std::size_t size> void key(json_writer& w, const char (&name)[size]) {
+    w.fixed_key(name);
+}
+
 void string_value(json_writer& w, std::string_view text) {
     w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
@@ -45,11 +51,11 @@ void write_params(json_writer& w, const catalog_module& m) {
         const param_pair& pair = m.params.pairs[i];
         decoded_param param = decode_param(pair.param_code);
         w.StartObject();
-        w.Key("kind");
+        key(w, "kind");
         string_value(w, param_kind_name(param.kind));
-        w.Key("class");
+        key(w, "class");
         string_value(w, param_class_name(param.param_class));
-        w.Key("size");
+        key(w, "size");
         w.Uint(pair.param_size);
         w.EndObject();
     }
@@ -64,29 +70,34 @@ void write_externals(json_writer& w, const catalog_module& m) {
     w.StartArray();
     for (const external_record& record : m.externals) {
         w.StartObject();
-        w.Key("name");
+        key(w, "name");
         string_value(w, byte_text(name_text(record.ext_name)));
-        w.Key("uses");
+        key(w, "uses");
         w.Uint(record.ext_uses);
-        w.Key("nparams");
+        key(w, "nparams");
         w.Uint(record.ext_nparams);
         w.EndObject();
     }
     w.EndArray();
 }
 
-// Every descriptor word under its own name; a SUM entry holds only the first five.
+// Every descriptor word under its own name; a SUM entry holds only the first five. The object
+// holds only names and numbers, nothing to escape, so it is laid out here in one piece.
 void write_raw(json_writer& w, const catalog_module& m) {
     const module_descriptor& d = m.entry.d;
     bool named = d.work != work_sum;
-    auto word = [&](const char* key, unsigned value, bool held) {
-        w.Key(key);
-        if (held)
-            w.Uint(value);
-        else
-            w.Null();
+    char text[640];
+    char* at = text;
+    auto word = [&](std::string_view name, unsigned value, bool held) {
+        char opening = at == text ? '{' : ',';
+        *at++ = opening;
+        *at++ = '"';
+        at = std::copy(name.begin(), name.end(), at);
+        *at++ = '"';
+        *at++ = ':';
+        if (held) at = put_decimal(at, value);
+        else at = std::copy_n("null", 4, at);
     };
-    w.StartObject();
     word("des_length", d.des_length, true);
     word("pages", d.pages, true);
     word("pagesize", d.pagesize, true);
@@ -108,27 +119,27 @@ void write_raw(json_writer& w, const catalog_module& m) {
     word("nparams", d.nparams, named);
     word("object_date", m.stamp.object_date, true);
     word("object_time", m.stamp.object_time, true);
-    w.EndObject();
+    *at++ = '}';
+    w.raw_value(std::string_view(text, static_cast<std::size_t>(at - text)), rapidjson::kObjectType);
 }
 } // namespace
 
 void write_file_members(json_writer& w, const catalog_file& f) {
-    path_text path = path_text_of(f.path);
-    w.Key("path");
-    string_value(w, path.utf8);
-    w.Key("path_hex");
-    if (path.valid)
+    key(w, "path");
+    string_value(w, f.path_utf8.utf8);
+    key(w, "path_hex");
+    if (f.path_utf8.valid)
         w.Null();
     else
         string_value(w, hex_bytes(f.path));
-    w.Key("kind");
+    key(w, "kind");
     w.String(f.image ? "image" : "library");
-    w.Key("bytes");
+    key(w, "bytes");
     if (f.bytes)
         w.Int64(*f.bytes);
     else
         w.Null();
-    w.Key("modified");
+    key(w, "modified");
     if (f.modified)
         string_value(w, time_text_of(*f.modified));
     else
@@ -139,74 +150,74 @@ void write_module_members(json_writer& w, const catalog_module& m) {
     const module_descriptor& d = m.entry.d;
     bool named = d.work != work_sum;
     bool data_module = d.work == work_data;
-    w.Key("nr");
+    key(w, "nr");
     w.Uint64(m.nr);
-    w.Key("entry_start");
+    key(w, "entry_start");
     w.Int64(m.entry.entry_start);
-    w.Key("kind");
+    key(w, "kind");
     write_kind(w, d.work);
-    w.Key("name");
+    key(w, "name");
     if (named)
         string_value(w, byte_text(name_text(d.name)));
     else
         w.Null();
-    w.Key("size");
+    key(w, "size");
     w.Int64(d.des_length + code_length_of(d));
-    w.Key("source");
+    key(w, "source");
     optional_string(w, named ? stamp_text(d.source_date, d.source_time) : std::nullopt);
-    w.Key("object");
+    key(w, "object");
     optional_string(w, data_module ? stamp_text(d.entry_aux, d.entry)
                                    : stamp_text(m.stamp.object_date, m.stamp.object_time));
-    w.Key("time_mark_ok");
+    key(w, "time_mark_ok");
     w.Bool(data_module || time_mark_of(m.stamp.object_time) == valid_time_mark);
-    w.Key("version");
+    key(w, "version");
     optional_string(w, named ? std::optional(point_number_text(d.version_major, d.version_minor))
                              : std::nullopt);
-    w.Key("compiler");
+    key(w, "compiler");
     optional_string(w, named ? std::optional(std::string(compiler_name(d.compiler_id)))
                              : std::nullopt);
-    w.Key("release");
+    key(w, "release");
     optional_string(w, named ? std::optional(point_number_text(d.release_major, d.release_minor))
                              : std::nullopt);
-    w.Key("params");
+    key(w, "params");
     write_params(w, m);
-    w.Key("externals");
+    key(w, "externals");
     write_externals(w, m);
-    w.Key("tail_count");
+    key(w, "tail_count");
     if (m.library)
         w.Uint(m.tail_count);
     else
         w.Null();
-    w.Key("code_digest");
+    key(w, "code_digest");
     string_value(w, digest_text(m.code_digest));
-    w.Key("warnings");
+    key(w, "warnings");
     w.StartArray();
     for (const std::string& warning : m.warnings)
         string_value(w, byte_text(warning));
     w.EndArray();
-    w.Key("raw");
+    key(w, "raw");
     write_raw(w, m);
 }
 
 void write_error_members(json_writer& w, const catalog_error& e) {
-    w.Key("code");
+    key(w, "code");
     w.Uint(e.code);
-    w.Key("message");
+    key(w, "message");
     if (e.message)
         string_value(w, byte_text(*e.message));
     else
         w.Null();
-    w.Key("position");
+    key(w, "position");
     if (e.position)
         w.Int64(*e.position);
     else
         w.Null();
-    w.Key("entry_start");
+    key(w, "entry_start");
     if (e.entry_start)
         w.Int64(*e.entry_start);
     else
         w.Null();
-    w.Key("nr");
+    key(w, "nr");
     if (e.nr)
         w.Uint64(*e.nr);
     else

@@ -1,35 +1,52 @@
 #pragma once
 #include <cstddef>
+#include <cstring>
 
 #include "catalog/catalog_writer.hpp"
 #include "host/console.hpp"
 
+#include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <string_view>
 
 // The catalog's records through RapidJSON's writer, which escapes every string; the JSON document
 // and JSON Lines share them.
 
-// The writer's output: a small buffer in front of standard output.
-class console_stream {
+// The writer's output: one record at a time in RapidJSON's own buffer, where its fast path writes,
+// then handed on to standard output whole.
+class record_buffer {
   public:
-    using Ch = char;
-    explicit console_stream(console_output& out) : out_(out) {}
-    void Put(char c) {
-        if (used_ == sizeof buffer_) Flush();
-        buffer_[used_++] = c;
-    }
-    void Flush() {
-        out_.put(std::string_view(buffer_, used_));
-        used_ = 0;
+    explicit record_buffer(console_output& out) : out_(out) {}
+    rapidjson::StringBuffer& buffer() { return buffer_; }
+    void put(char c) { buffer_.Put(c); }
+    void flush() {
+        out_.put(std::string_view(buffer_.GetString(), buffer_.GetSize()));
+        buffer_.Clear();
     }
 
   private:
     console_output& out_;
-    std::size_t used_ = 0;
-    char buffer_[4096];
+    rapidjson::StringBuffer buffer_;
 };
 
-using json_writer = rapidjson::Writer<console_stream>;
+class json_writer : public rapidjson::Writer<rapidjson::StringBuffer> {
+  public:
+    using Writer::Writer;
+    // A value laid out whole by the caller (names and numbers only, nothing to escape), copied in
+    // one piece behind what the writer puts before a value.
+    void raw_value(std::string_view json, rapidjson::Type type) {
+        Prefix(type);
+        std::memcpy(os_->Push(json.size()), json.data(), json.size());
+    }
+    // A member name of the catalog's own, letters and underscores only: nothing to escape.
+    template <std::size_t size> void fixed_key(const char (&name)[size]) {
+        Prefix(rapidjson::kStringType);
+        char* at = os_->Push(size + 1);
+        at[0] = '"';
+        std::memcpy(at + 1, name, size - 1);
+        at[size] = '"';
+    }
+};
 
 // The members of a file record: path, path_hex, kind, bytes, modified.
 void write_file_members(json_writer& w, const catalog_file& f);

@@ -136,6 +136,7 @@ int catalog_one_file(host_context& host, long_host& io, catalog_writer& writer,
                      std::string_view name, const long_options& options, messages& say) {
     catalog_file f;
     f.path = name;
+    f.path_utf8 = path_text_of(name);
     f.image = is_image(name, options.kind);
     raw_file file;
     if (std::uint16_t code = open_named(host, file, name, io.files, say); code != 0) {
