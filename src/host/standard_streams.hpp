@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "text/control_filter.hpp"
@@ -14,3 +15,13 @@ void write_on_standard_error(std::string_view text);
 // control bytes as '?' where the stream is a terminal, exactly otherwise.
 control_filter standard_output_filter();
 control_filter standard_error_filter();
+
+// One message line on standard error, "rizizazi: TEXT", its control bytes shown as '?' when
+// standard error is a terminal (TEXT may name a file). Messages outside the report share it.
+inline void say_on_standard_error(std::string_view text) {
+    std::string line = "rizizazi: ";
+    line += text;
+    mark_controls(line.data(), line.data() + line.size(), standard_error_filter());
+    line += '\n';
+    write_on_standard_error(line);
+}

@@ -549,6 +549,42 @@ class dos_name_paths(in_temp_dir):
             b"/SMALL.P22   "), result.stdout)
         self.assertIn(module_line(1, "HERE", 52), result.stdout)
 
+    def test_names_that_differ_only_in_case(self):
+        # Each library holds one module named after the path it has here. Names on the command
+        # line come in lower case, and ".P22" is put behind them.
+        made = {}
+        for path in ("Case.P22/", "case.p22", "sub/", "SUB/y.p22", "lib", "Lib/z.p22",
+                     "deep/", "DEEP/in/", "Deep/IN/w.p22", "Two.p22", "TWO.p22", "three.p22",
+                     "THREE.p22"):
+            if path.endswith("/"):
+                os.makedirs(self.path(path), exist_ok=True)
+                continue
+            os.makedirs(os.path.dirname(self.path(path)), exist_ok=True)
+            name = "M%d" % len(made)
+            made[path] = name
+            self.write(path, small_entry(name))
+        for args, opens, others in (
+                (["CASE"], "case.p22", False),       # the folder Case.P22 is no library
+                (["sub\\y"], "SUB/y.p22", False),   # sub holds no y: SUB is tried next
+                (["lib\\z"], "Lib/z.p22", False),   # the file lib is no folder
+                (["deep\\in\\w"], "Deep/IN/w.p22", False),  # DEEP/in holds no w
+                (["two"], "TWO.p22", True),          # first in byte order, and not alone
+                (["Three.p22"], "three.p22", False)):  # as written: no question
+            with self.subTest(args=args):
+                result = run(args + ["/q"], self.dir)
+                self.assertEqual(result.returncode, 0, result.stdout)
+                self.assertIn(module_line(1, made[opens], 52), result.stdout)
+                if others:
+                    self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+                    self.assertIn(opens.encode(), result.stderr)
+                    self.assertIn(b"case", result.stderr)
+                else:
+                    self.assertEqual(result.stderr, b"")
+        # A device is a file for this: anything but a folder ends a name.
+        result = run(["\\DEV\\NULL", "/q"], self.dir)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertIn(b"of file: /DEV/NULL ", result.stdout)
+
 
 class files(in_temp_dir):
     """Libraries the host cannot give as files."""

@@ -9,28 +9,104 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "host/ascii_case.hpp"
 #include "host/dos_error.hpp"
 #include "host/dos_names.hpp"
+#include "host/standard_streams.hpp"
 
 namespace {
 
-// The entry of `dir` that matches `part` without regard to case, first in byte order.
-std::string case_match(const std::string& dir, const std::string& part) {
+// The entries of `dir` other than `part` itself that match it without regard to case, in byte
+// order.
+std::vector<std::string> case_matches(const std::string& dir, const std::string& part) {
+    std::vector<std::string> matches;
     DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
-    if (!listing) return part;
-    std::string best;
-    bool found = false;
+    if (!listing) return matches;
     while (dirent* entry = readdir(listing)) {
         std::string_view candidate = entry->d_name;
-        if (!same_ignoring_case(candidate, part)) continue;
-        if (!found || candidate < best) best.assign(candidate);
-        found = true;
+        if (candidate != part && same_ignoring_case(candidate, part))
+            matches.emplace_back(candidate);
     }
     closedir(listing);
-    return found ? best : part;
+    std::sort(matches.begin(), matches.end());
+    return matches;
 }
+
+// The host path of a DOS name, found depth first: each part is tried as it stands, then its
+// matches without regard to case in byte order. Every part but the last must be a folder; the
+// last may be anything but a folder (a file, a device, a FIFO). The search ends at the first whole
+// name that is exact, or at the second one found, which only tells that there were others; a
+// budget of lookups keeps a tree made to defeat it from holding the program.
+class host_path_search {
+  public:
+    explicit host_path_search(const dos_path_parts& name) : name_(name) {}
+
+    host_path run() {
+        std::string path = name_.absolute ? "/" : "";
+        walk(0, path, true);
+        if (found_ == 0) return {nearest(), false};
+        return {first_, found_ > 1};
+    }
+
+  private:
+    // No whole name was found. The path opened instead takes each part as it stands where it
+    // exists, else its first match, so that the open fails with the host's own reason (not a
+    // folder, a loop of links, too long, no access) and that reason gives the DOS code.
+    std::string nearest() const {
+        std::string path = name_.absolute ? "/" : "";
+        for (int i = 0; i < name_.count; ++i) {
+            const std::string& part = name_.parts[i];
+            struct stat info {};
+            if (part == ".." || lstat((path + part).c_str(), &info) == 0) {
+                path += part;
+            } else {
+                std::vector<std::string> matches = case_matches(path, part);
+                path += matches.empty() ? part : matches.front();
+            }
+            if (i + 1 < name_.count) path += '/';
+        }
+        return path;
+    }
+
+    bool done() const { return found_ > 1 || (found_ == 1 && first_exact_) || budget_ <= 0; }
+
+    void walk(int i, std::string& path, bool exact) {
+        const std::string& part = name_.parts[i];
+        try_entry(i, path, part, exact);
+        // A ".." left at the start of a relative name climbs from the current directory as it is.
+        if (done() || part == "..") return;
+        for (const std::string& match : case_matches(path, part)) {
+            try_entry(i, path, match, false);
+            if (done()) return;
+        }
+    }
+
+    void try_entry(int i, std::string& path, const std::string& entry, bool exact) {
+        --budget_;
+        bool last = i + 1 == name_.count;
+        std::size_t mark = path.size();
+        path += entry;
+        struct stat info {};
+        if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) != last) {
+            if (!last) {
+                path += '/';
+                walk(i + 1, path, exact);
+            } else if (found_++ == 0) {
+                first_ = path;
+                first_exact_ = exact;
+            }
+        }
+        path.resize(mark);
+    }
+
+    const dos_path_parts& name_;
+    std::string first_;
+    bool first_exact_ = false;
+    int found_ = 0;
+    int budget_ = 4096;
+};
 
 class posix_file final : public file_backend {
   public:
@@ -93,25 +169,14 @@ std::unique_ptr<file_backend> posix_file_of(system_calls& calls, int fd) {
     return std::make_unique<posix_file>(calls, fd);
 }
 
-std::string host_path_of(std::string_view dos_name) {
+host_path host_path_of(std::string_view dos_name) {
     if (dos_name.find('/') != std::string_view::npos ||
         dos_name.find('\0') != std::string_view::npos)
         return {};
     dos_path_parts name = split_dos_name(dos_name);
     fold_dots(name);
     if (name.too_deep || name.count == 0) return {};
-    std::string path = name.absolute ? "/" : "";
-    for (int i = 0; i < name.count; ++i) {
-        const std::string& part = name.parts[i];
-        std::string exact = path + part;
-        struct stat info {};
-        if (part == "." || part == ".." || lstat(exact.c_str(), &info) == 0)
-            path = exact;
-        else
-            path += case_match(path, part);
-        if (i + 1 < name.count) path += '/';
-    }
-    return path;
+    return host_path_search(name).run();
 }
 
 std::unique_ptr<file_backend> posix_file_system::open(std::string_view dos_name,
@@ -125,10 +190,16 @@ std::unique_ptr<file_backend> posix_file_system::open(std::string_view dos_name,
         }
         standard_input_taken_ = true;
     } else {
-        std::string path = host_path_of(dos_name);
+        host_path found = host_path_of(dos_name);
+        const std::string& path = found.path;
         if (path.empty()) {
             error = 2;
             return nullptr;
+        }
+        // Said once, though a name is looked up again when its existence has been tested first.
+        if (found.others && path != said_others_of_) {
+            say_on_standard_error(path + ": listed; other names match it when case is ignored");
+            said_others_of_ = path;
         }
         fd = calls_.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) {

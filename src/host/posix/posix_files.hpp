@@ -1,11 +1,14 @@
 #pragma once
+#include <string>
+
 #include "host/file_backend.hpp"
 #include "host/posix/system_calls.hpp"
 
 // The host's own file system, reached through DOS names: each part of a name is used as it stands
-// when it exists, otherwise the first directory entry (in byte order) that matches it without
-// regard to ASCII case. Opening, reading, repositioning and closing go through the system calls it
-// is given; finding a name's parts on disk does not.
+// when it exists, otherwise the directory entries that match it without regard to ASCII case are
+// tried in byte order until the whole name is found. When other whole names would match too, one
+// line on standard error says which one is listed. Opening, reading, repositioning and closing go
+// through the system calls it is given; finding a name's parts on disk does not.
 class posix_file_system final : public file_system {
   public:
     explicit posix_file_system(system_calls& calls = real_system_calls()) : calls_(calls) {}
@@ -18,11 +21,17 @@ class posix_file_system final : public file_system {
   private:
     system_calls& calls_;
     bool standard_input_taken_ = false;
+    std::string said_others_of_; // the last path that other names matched too
 };
 
 // A descriptor open for reading as a file of the host: its reads, size, repositioning, stamp and
 // close are made through `calls`, which must outlive it.
 std::unique_ptr<file_backend> posix_file_of(system_calls& calls, int fd);
 
-// The host path that a DOS name stands for; empty when no host file can have that name.
-std::string host_path_of(std::string_view dos_name);
+// The host path that a DOS name stands for, empty when no host file can have that name, and
+// whether other whole names matched it as well when case is ignored.
+struct host_path {
+    std::string path;
+    bool others = false;
+};
+host_path host_path_of(std::string_view dos_name);
