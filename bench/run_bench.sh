@@ -282,6 +282,12 @@ if [ -n "$ar_s" ]; then
     judge "LOOKUP vs llvm-ar t" "$(le "$r" 0.7 && echo 1)" "$t_rc"
     row "$w" "rizizazi vs llvm-ar t" "$(secs "$t_s")" "$r" "<= 0.7" "$result"
 fi
+# The catalog of the same library as JSON Lines, about ten times the bytes of the report, and
+# every code area read for its digest.
+read -r j_s _ j_rc <<<"$(measure median "$runs" "$tool" --format=jsonl "$data/big.p22")"
+r=$(ratio "$j_s" "$t_s")
+judge "jsonl vs LOOKUP" "$(le "$r" 3 && echo 1)" "$j_rc"
+row "$w" "rizizazi jsonl vs LOOKUP" "$(secs "$j_s")" "$r" "<= 3" "$result"
 
 # DETAIL on 128 MB of code.
 w="DETAIL 128 MB of code"
@@ -319,6 +325,9 @@ for lib in mem16 huge; do
     read -r kib code <<<"$(peak_kib "$tool" "$(dos_name "$data/$lib.p22")" /q)"
     judge "peak memory $label" "$(le "$kib" 4095 && echo 1)" "$code"
     row "$w" "$label" "$(mib "$kib")" "" "< 4 MiB" "$result"
+    read -r kib code <<<"$(peak_kib "$tool" --format=jsonl "$data/$lib.p22")"
+    judge "peak memory jsonl $label" "$(le "$kib" 4095 && echo 1)" "$code"
+    row "$w" "$label, jsonl" "$(mib "$kib")" "" "< 4 MiB" "$result"
 done
 
 # Start-up: an empty library against a C++ hello world, in CPU time.
