@@ -1,6 +1,7 @@
 #include "driver/command_line.hpp"
 
 #include "driver/help_text.hpp"
+#include "failure/key_service.hpp"
 #include "failure/stop_with.hpp"
 
 namespace {
@@ -77,6 +78,8 @@ void scan_options(std::string& text, command_options& options) {
 bool file_exists(host_context& host, std::string_view name) {
     raw_file probe;
     probe.open(host, name);
+    // An open can wait (a FIFO with no writer yet); a break ends that wait and the program.
+    poll_break();
     if (host.pending.take() != 0) return false;
     // The file opened, so it exists; how its close went does not change that.
     probe.close(host);

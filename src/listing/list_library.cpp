@@ -86,8 +86,10 @@ void list_entry(listing_context& ctx, const module_entry& entry) {
 
 void open_library(listing_context& ctx, std::string_view name) {
     raw_file& file = ctx.state.library_file;
-    if (read_failure failure = open_file(ctx.host, ctx.failure.open_files, file, name))
-        report_io_failure(ctx.host, ctx.failure, file, failure.code);
+    read_failure failure = open_file(ctx.host, ctx.failure.open_files, file, name);
+    // An open can wait (a FIFO with no writer yet); a break ends that wait and the program.
+    poll_break();
+    if (failure) report_io_failure(ctx.host, ctx.failure, file, failure.code);
     ctx.state.library_open = true;
 }
 

@@ -48,6 +48,8 @@ void read_param_file(param_context& ctx, std::string_view text) {
         ctx.host.pending.take();
     }
     store.param_file.open(ctx.host, name);
+    // An open can wait (a FIFO with no writer yet); a break ends that wait and the program.
+    poll_break();
     if (ctx.host.pending.take() != 0) {
         console_output& out = ctx.host.out;
         out.put("!!  Paramin file ");

@@ -586,6 +586,24 @@ class dos_name_paths(in_temp_dir):
         self.assertIn(b"of file: /DEV/NULL ", result.stdout)
 
 
+class fifo(in_temp_dir):
+    """A library or a parameter file that is a FIFO."""
+
+    def test_a_break_while_the_open_waits_for_a_writer(self):
+        os.mkfifo(self.path("lib.p22"))
+        os.mkfifo(self.path("job.txt"))
+        for args in (["lib"], ["lib.p22", "/a"], ["paramin-job.txt"]):
+            with self.subTest(args=args):
+                p = self.start(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+                time.sleep(0.3)
+                self.assertIsNone(p.poll(), "the open waits for a writer")
+                p.send_signal(signal.SIGINT)
+                self.assertEqual(p.wait(timeout=20), 255)
+                self.assertEqual(p.stdout.read(), b"")
+                self.assertEqual(p.stderr.read(), b"")
+
+
 class files(in_temp_dir):
     """Libraries the host cannot give as files."""
 
