@@ -94,7 +94,8 @@ enum class outcome {
 };
 
 // The calls before the open of the listing test whether names exist: a test that failed anyway,
-// and any close, change nothing; any other failure there means the library does not exist.
+// and any close, change nothing; any other failure there means the library does not exist. A
+// pause reads its key from standard input itself.
 outcome outcome_of(const fixture::injected_calls& clean, std::size_t index) {
     std::size_t listing_open = 0;
     for (std::size_t i = 0; i < clean.log.size(); ++i) {
@@ -105,6 +106,8 @@ outcome outcome_of(const fixture::injected_calls& clean, std::size_t index) {
     }
     const auto& call = clean.log[index];
     if (call.kind == fixture::call_kind::write) return outcome::lost_output;
+    // A key read that fails ends the wait, as the end of the input does.
+    if (call.kind == fixture::call_kind::read && call.fd == 0) return outcome::unchanged;
     if (index >= listing_open) return outcome::reported;
     if (call.failed || call.kind == fixture::call_kind::close) return outcome::unchanged;
     return outcome::does_not_exist;
@@ -118,12 +121,19 @@ class fault_walk : public ::testing::TestWithParam<walk_case> {
         if (!c.standard_input) fixture::write_file(dir.path() / c.library, library_bytes);
     }
 
+    // The keys come through a pipe on standard input to the host's own key reader, unless the
+    // library takes standard input: the host would then wait at the terminal.
     fixture::run_result run(fixture::injected_calls& calls) {
+        const walk_case& c = GetParam();
         std::optional<fixture::replaced_standard_input> input;
-        if (GetParam().standard_input) input.emplace(fixture::pipe_holding(library_bytes));
+        if (c.standard_input)
+            input.emplace(fixture::pipe_holding(library_bytes));
+        else
+            input.emplace(fixture::pipe_holding(c.keys));
         fixture::run_options options;
-        options.keys = GetParam().keys;
-        fixture::run_result result = fixture::run_through(calls, GetParam().arguments, options);
+        if (c.standard_input) options.keys = c.keys;
+        fixture::run_result result =
+            fixture::run_through(calls, c.arguments, options, !c.standard_input);
         result.output = without_stamp(result.output);
         return result;
     }

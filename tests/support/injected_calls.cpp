@@ -84,11 +84,13 @@ int injected_calls::duplicate(int fd, int lowest) {
 }
 
 run_result run_through(injected_calls& calls, const std::vector<std::string>& arguments,
-                       run_options options) {
+                       run_options options, bool host_keys) {
     posix_file_system files(calls);
     posix_output output(calls);
+    posix_keys keys(files, calls);
     options.files = &files;
     options.output = &output;
+    if (host_keys) options.key_input = &keys;
     run_result result = run_in_process(arguments, options);
     result.output = calls.standard_output;
     return result;

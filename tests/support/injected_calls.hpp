@@ -88,9 +88,10 @@ class injected_calls final : public system_calls {
 };
 
 // The whole program in-process on the POSIX host's own files and standard output, through
-// `calls`; the output is what the calls collected from descriptor 1.
+// `calls`; the output is what the calls collected from descriptor 1. Keys are those of
+// `options.keys`, or with `host_keys` the host's own from standard input through `calls`.
 run_result run_through(injected_calls& calls, const std::vector<std::string>& arguments,
-                       run_options options = {});
+                       run_options options = {}, bool host_keys = false);
 
 // The read end of a pipe that holds `bytes` and then ends.
 int pipe_holding(std::string_view bytes);

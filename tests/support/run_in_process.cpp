@@ -21,7 +21,8 @@ run_result run_in_process(const std::vector<std::string>& arguments, const run_o
     file_system& files = options.files ? *options.files : real_files;
     string_sink sink;
     string_keys keys(options.keys);
-    auto host = std::make_unique<host_context>(files, options.output ? *options.output : sink, keys);
+    auto host = std::make_unique<host_context>(files, options.output ? *options.output : sink,
+                                               options.key_input ? *options.key_input : keys);
     break_requested.store(false);
     std::vector<std::string_view> views(arguments.begin(), arguments.end());
     run_result result;

@@ -9,9 +9,10 @@
 namespace fixture {
 
 struct run_options {
-    std::string keys;              // the key presses, one byte each
-    file_system* files = nullptr;  // nullptr: the real file system
-    output_sink* output = nullptr; // nullptr: collected into run_result::output
+    std::string keys;                // the key presses, one byte each
+    file_system* files = nullptr;    // nullptr: the real file system
+    output_sink* output = nullptr;   // nullptr: collected into run_result::output
+    key_source* key_input = nullptr; // nullptr: the keys of `keys`
 };
 
 struct run_result {
