@@ -53,7 +53,9 @@ class bash_completion(unittest.TestCase):
             (("--format=c",), ["--format=csv"]),
             (("--mode", "=", "c"), ["compiler"]),
             (("--mode=",), ["--mode=" + m for m in ("all", "compiler", "detail", "lookup", "params")]),
-            (("a.p22", "--format", "=", "t"), ["text"]),
+            (("--lf", "--format", "=", "t"), ["text"]),
+            (("--format", "j"), ["json", "jsonl"]),
+            (("--mode", ""), ["all", "compiler", "detail", "lookup", "params"]),
         ]
         for words, expected in cases:
             with self.subTest(words=words):
@@ -70,6 +72,7 @@ class bash_completion(unittest.TestCase):
             # The legacy command line: the library name, then slash options, never long options.
             self.assertEqual(complete("demo.p", cwd=folder), ["demo.p22"])
             self.assertEqual(complete("demo", "--f", cwd=folder), [])
+            self.assertEqual(complete("demo", "--format=", cwd=folder), [])
         finally:
             shutil.rmtree(folder)
 
