@@ -19,9 +19,10 @@ void string_value(json_writer& w, std::string_view text) {
     w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
-void optional_string(json_writer& w, const std::optional<std::string>& text) {
+// A text of the catalog's own making, or null.
+void optional_plain(json_writer& w, const std::optional<std::string>& text) {
     if (text)
-        string_value(w, *text);
+        w.plain_string(*text);
     else
         w.Null();
 }
@@ -38,7 +39,7 @@ void write_kind(json_writer& w, std::uint16_t work) {
     if (kind.empty())
         w.Uint(work);
     else
-        string_value(w, kind);
+        w.plain_string(kind);
 }
 
 void write_params(json_writer& w, const catalog_module& m) {
@@ -52,9 +53,9 @@ void write_params(json_writer& w, const catalog_module& m) {
         decoded_param param = decode_param(pair.param_code);
         w.StartObject();
         key(w, "kind");
-        string_value(w, param_kind_name(param.kind));
+        w.plain_string(param_kind_name(param.kind));
         key(w, "class");
-        string_value(w, param_class_name(param.param_class));
+        w.plain_string(param_class_name(param.param_class));
         key(w, "size");
         w.Uint(pair.param_size);
         w.EndObject();
@@ -95,8 +96,10 @@ void write_raw(json_writer& w, const catalog_module& m) {
         at = std::copy(name.begin(), name.end(), at);
         *at++ = '"';
         *at++ = ':';
-        if (held) at = put_decimal(at, value);
-        else at = std::copy_n("null", 4, at);
+        if (held)
+            at = put_decimal(at, value);
+        else
+            at = std::copy_n("null", 4, at);
     };
     word("des_length", d.des_length, true);
     word("pages", d.pages, true);
@@ -120,7 +123,8 @@ void write_raw(json_writer& w, const catalog_module& m) {
     word("object_date", m.stamp.object_date, true);
     word("object_time", m.stamp.object_time, true);
     *at++ = '}';
-    w.raw_value(std::string_view(text, static_cast<std::size_t>(at - text)), rapidjson::kObjectType);
+    w.raw_value(std::string_view(text, static_cast<std::size_t>(at - text)),
+                rapidjson::kObjectType);
 }
 } // namespace
 
@@ -131,7 +135,7 @@ void write_file_members(json_writer& w, const catalog_file& f) {
     if (f.path_utf8.valid)
         w.Null();
     else
-        string_value(w, hex_bytes(f.path));
+        w.plain_string(hex_bytes(f.path));
     key(w, "kind");
     w.String(f.image ? "image" : "library");
     key(w, "bytes");
@@ -141,7 +145,7 @@ void write_file_members(json_writer& w, const catalog_file& f) {
         w.Null();
     key(w, "modified");
     if (f.modified)
-        string_value(w, time_text_of(*f.modified));
+        w.plain_string(time_text_of(*f.modified));
     else
         w.Null();
 }
@@ -164,21 +168,23 @@ void write_module_members(json_writer& w, const catalog_module& m) {
     key(w, "size");
     w.Int64(d.des_length + code_length_of(d));
     key(w, "source");
-    optional_string(w, named ? stamp_text(d.source_date, d.source_time) : std::nullopt);
+    optional_plain(w, named ? stamp_text(d.source_date, d.source_time) : std::nullopt);
     key(w, "object");
-    optional_string(w, data_module ? stamp_text(d.entry_aux, d.entry)
-                                   : stamp_text(m.stamp.object_date, m.stamp.object_time));
+    optional_plain(w, data_module ? stamp_text(d.entry_aux, d.entry)
+                                  : stamp_text(m.stamp.object_date, m.stamp.object_time));
     key(w, "time_mark_ok");
     w.Bool(data_module || time_mark_of(m.stamp.object_time) == valid_time_mark);
     key(w, "version");
-    optional_string(w, named ? std::optional(point_number_text(d.version_major, d.version_minor))
-                             : std::nullopt);
+    optional_plain(w, named ? std::optional(point_number_text(d.version_major, d.version_minor))
+                            : std::nullopt);
     key(w, "compiler");
-    optional_string(w, named ? std::optional(std::string(compiler_name(d.compiler_id)))
-                             : std::nullopt);
+    if (named)
+        w.plain_string(compiler_name(d.compiler_id));
+    else
+        w.Null();
     key(w, "release");
-    optional_string(w, named ? std::optional(point_number_text(d.release_major, d.release_minor))
-                             : std::nullopt);
+    optional_plain(w, named ? std::optional(point_number_text(d.release_major, d.release_minor))
+                            : std::nullopt);
     key(w, "params");
     write_params(w, m);
     key(w, "externals");
@@ -189,7 +195,7 @@ void write_module_members(json_writer& w, const catalog_module& m) {
     else
         w.Null();
     key(w, "code_digest");
-    string_value(w, digest_text(m.code_digest));
+    w.plain_string(digest_text(m.code_digest));
     key(w, "warnings");
     w.StartArray();
     for (const std::string& warning : m.warnings)

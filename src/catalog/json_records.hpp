@@ -38,6 +38,15 @@ class json_writer : public rapidjson::Writer<rapidjson::StringBuffer> {
         Prefix(type);
         std::memcpy(os_->Push(json.size()), json.data(), json.size());
     }
+    // A text of the catalog's own making (digits, letters, blanks and '-', ':', '.', '*', '_'),
+    // which holds nothing to escape, copied in one piece.
+    void plain_string(std::string_view text) {
+        Prefix(rapidjson::kStringType);
+        char* at = os_->Push(text.size() + 2);
+        at[0] = '"';
+        std::memcpy(at + 1, text.data(), text.size());
+        at[text.size() + 1] = '"';
+    }
     // A member name of the catalog's own, letters and underscores only: nothing to escape.
     template <std::size_t size> void fixed_key(const char (&name)[size]) {
         Prefix(rapidjson::kStringType);
