@@ -603,6 +603,24 @@ class fifo(in_temp_dir):
                 self.assertEqual(p.stdout.read(), b"")
                 self.assertEqual(p.stderr.read(), b"")
 
+    def test_a_quick_writer_is_read_through_the_open_that_found_the_fifo(self):
+        # The writer writes all and goes before the program could open the FIFO a second time.
+        data = small_entry("ONE") + small_entry("TWO")
+        os.mkfifo(self.path("lib.p22"))
+        for args in (["lib.p22", "/q"], ["lib"]):
+            with self.subTest(args=args):
+                p = self.start(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+                with open(self.path("lib.p22"), "wb") as writer:
+                    writer.write(data)
+                try:
+                    output, errors = p.communicate(timeout=10)
+                except subprocess.TimeoutExpired:
+                    self.fail("the program waits for a second writer")
+                self.assertEqual(p.returncode, 0, output)
+                self.assertEqual(errors, b"")
+                self.assertIn(module_line(1, "ONE", 52) + module_line(2, "TWO", 52), output)
+
 
 class files(in_temp_dir):
     """Libraries the host cannot give as files."""

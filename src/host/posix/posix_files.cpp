@@ -111,11 +111,15 @@ class host_path_search {
 class posix_file final : public file_backend {
   public:
     posix_file(system_calls& calls, int fd) : calls_(calls), fd_(fd) {}
+    // A FIFO that parks its descriptor in `park` when it is closed before any read.
+    posix_file(system_calls& calls, int fd, parked_fifo& park, std::string path)
+        : calls_(calls), fd_(fd), park_(&park), path_(std::move(path)) {}
     ~posix_file() override {
         if (fd_ >= 0) calls_.close(fd_);
     }
 
     std::size_t read_some(char* into, std::size_t count, std::uint16_t& error) override {
+        park_ = nullptr;
         for (;;) {
             ssize_t got = calls_.read(fd_, into, count);
             if (got >= 0) return static_cast<std::size_t>(got);
@@ -155,12 +159,20 @@ class posix_file final : public file_backend {
     std::uint16_t close() override {
         int fd = fd_;
         fd_ = -1;
+        if (park_) {
+            if (park_->fd >= 0) calls_.close(park_->fd);
+            park_->fd = fd;
+            park_->path = std::move(path_);
+            return 0;
+        }
         return calls_.close(fd) == 0 ? 0 : dos_error_of(errno);
     }
 
   private:
     system_calls& calls_;
     int fd_;
+    parked_fifo* park_ = nullptr;
+    std::string path_;
 };
 
 } // namespace
@@ -182,6 +194,7 @@ host_path host_path_of(std::string_view dos_name) {
 std::unique_ptr<file_backend> posix_file_system::open(std::string_view dos_name,
                                                       std::uint16_t& error) {
     int fd;
+    std::string path; // empty for standard input
     if (dos_name.empty()) {
         fd = calls_.duplicate(0, 3);
         if (fd < 0) {
@@ -191,7 +204,7 @@ std::unique_ptr<file_backend> posix_file_system::open(std::string_view dos_name,
         standard_input_taken_ = true;
     } else {
         host_path found = host_path_of(dos_name);
-        const std::string& path = found.path;
+        path = std::move(found.path);
         if (path.empty()) {
             error = 2;
             return nullptr;
@@ -201,10 +214,15 @@ std::unique_ptr<file_backend> posix_file_system::open(std::string_view dos_name,
             say_on_standard_error(path + ": listed; other names match it when case is ignored");
             said_others_of_ = path;
         }
-        fd = calls_.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) {
-            error = dos_error_of(errno);
-            return nullptr;
+        if (parked_.fd >= 0 && parked_.path == path) {
+            fd = parked_.fd;
+            parked_.fd = -1;
+        } else {
+            fd = calls_.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+            if (fd < 0) {
+                error = dos_error_of(errno);
+                return nullptr;
+            }
         }
     }
     struct stat info {};
@@ -213,7 +231,13 @@ std::unique_ptr<file_backend> posix_file_system::open(std::string_view dos_name,
         calls_.close(fd);
         return nullptr;
     }
+    if (S_ISFIFO(info.st_mode) && !path.empty())
+        return std::make_unique<posix_file>(calls_, fd, parked_, std::move(path));
     return posix_file_of(calls_, fd);
+}
+
+posix_file_system::~posix_file_system() {
+    if (parked_.fd >= 0) calls_.close(parked_.fd);
 }
 
 std::string posix_file_system::full_path(std::string_view dos_name) {

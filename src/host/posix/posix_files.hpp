@@ -9,9 +9,22 @@
 // tried in byte order until the whole name is found. When other whole names would match too, one
 // line on standard error says which one is listed. Opening, reading, repositioning and closing go
 // through the system calls it is given; finding a name's parts on disk does not.
+//
+// A FIFO that is closed before anything was read from it (the test of its existence) stays open,
+// and the next open of the same path takes that descriptor: a writer that has written all and gone
+// before a second open could be made has its data read, instead of the second open waiting for a
+// writer that never comes.
+struct parked_fifo {
+    int fd = -1;
+    std::string path;
+};
+
 class posix_file_system final : public file_system {
   public:
     explicit posix_file_system(system_calls& calls = real_system_calls()) : calls_(calls) {}
+    ~posix_file_system() override;
+    posix_file_system(const posix_file_system&) = delete;
+    posix_file_system& operator=(const posix_file_system&) = delete;
     std::unique_ptr<file_backend> open(std::string_view dos_name, std::uint16_t& error) override;
     std::string full_path(std::string_view dos_name) override;
     // True once standard input has been opened as a file: it then carries data, not keys.
@@ -22,6 +35,7 @@ class posix_file_system final : public file_system {
     system_calls& calls_;
     bool standard_input_taken_ = false;
     std::string said_others_of_; // the last path that other names matched too
+    parked_fifo parked_;
 };
 
 // A descriptor open for reading as a file of the host: its reads, size, repositioning, stamp and
