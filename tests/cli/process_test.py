@@ -166,6 +166,30 @@ class output(in_temp_dir):
                 self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
 
 
+class non_blocking_output(in_temp_dir):
+    """Standard output inherited with O_NONBLOCK: a full pipe is waited for, nothing is lost."""
+
+    def test_a_slow_reader_of_a_non_blocking_pipe_gets_the_whole_listing(self):
+        self.write_big_library()
+        whole = run(["big.p22", "/a"], self.dir).stdout
+        reader, writer = os.pipe()
+        os.set_blocking(writer, False)
+        try:
+            p = self.start(["big.p22", "/a"], stdout=writer, stderr=subprocess.PIPE)
+            os.close(writer)
+            writer = None
+            time.sleep(0.5)  # the pipe fills and stays full for a while
+            output = self.read_rest(reader)
+            self.assertEqual(p.wait(timeout=20), 0, p.stderr.read())
+            self.assertEqual(p.stderr.read(), b"")
+            self.assertEqual(len(output), len(whole))
+            self.assertEqual(output, whole)
+        finally:
+            if writer is not None:
+                os.close(writer)
+            os.close(reader)
+
+
 class standard_handles(in_temp_dir):
     """A process started with standard input, output or error closed."""
 

@@ -26,6 +26,13 @@ std::uint16_t posix_output::write_all(const char* bytes, std::size_t count) {
         ssize_t done = calls_.write(1, bytes, piece);
         if (done < 0) {
             if (errno == EINTR) continue;
+            // Standard output inherited in non-blocking mode: a full pipe is waited for, as a
+            // blocking write waits, so nothing is lost. A break ends the wait (EINTR).
+            if (errno == EAGAIN) {
+                pollfd watch{1, POLLOUT, 0};
+                if (calls_.poll(&watch, 1, -1) < 0 && errno != EINTR) return dos_error_of(errno);
+                continue;
+            }
             return dos_error_of(errno);
         }
         bytes += done;
