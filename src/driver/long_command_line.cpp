@@ -5,6 +5,7 @@
 
 #include "catalog/catalog_writer.hpp"
 #include "catalog/field_texts.hpp"
+#include "driver/link_command.hpp"
 #include "driver/long_help.hpp"
 #include "driver/long_options.hpp"
 #include "driver/report_filter.hpp"
@@ -223,18 +224,22 @@ void say_mode_on_images(const long_options& options, messages& say) {
 int run_files(long_host& io, const long_options& options, messages& say) {
     no_keys no_waits;
     report_filter filter(io.output, {});
-    output_sink& sink =
-        options.format == output_format::text ? static_cast<output_sink&>(filter) : io.output;
+    bool report = options.format == output_format::text && options.command == long_command::catalog;
+    output_sink& sink = report ? static_cast<output_sink&>(filter) : io.output;
     key_source& keys = options.pause ? io.keys : no_waits;
     auto host = std::make_unique<host_context>(io.files, sink, keys);
     run_status outcome;
-    std::unique_ptr<catalog_writer> writer;
-    if (options.format != output_format::text)
-        writer = make_catalog_writer(catalog_format_of(options.format), host->out);
+    std::unique_ptr<link_command> link;
+    std::unique_ptr<catalog_writer> catalog;
+    if (options.command != long_command::catalog)
+        link = std::make_unique<link_command>(options, host->out);
+    else if (!report)
+        catalog = make_catalog_writer(catalog_format_of(options.format), host->out);
+    catalog_writer* writer = link ? &link->writer() : catalog.get();
     try {
         if (writer) writer->begin();
         for (const std::string& name : options.files) {
-            if (options.format == output_format::text)
+            if (!writer)
                 outcome.add(report_one_file(*host, io, name, options, filter, say));
             else
                 outcome.add(catalog_one_file(*host, io, *writer, name, options, say));
@@ -253,7 +258,7 @@ int run_files(long_host& io, const long_options& options, messages& say) {
                                            : std::string(why)));
         outcome.add(status_usage);
     }
-    return outcome.status;
+    return link ? link->status(outcome.status) : outcome.status;
 }
 } // namespace
 

@@ -1,14 +1,15 @@
 #include "driver/long_options.hpp"
 
+#include "driver/link_options.hpp"
+
 namespace {
 struct named_format {
     std::string_view name;
     output_format format;
 };
-constexpr named_format formats[] = {{"text", output_format::text},
-                                    {"json", output_format::json},
-                                    {"jsonl", output_format::jsonl},
-                                    {"csv", output_format::csv}};
+constexpr named_format formats[] = {{"text", output_format::text},   {"json", output_format::json},
+                                    {"jsonl", output_format::jsonl}, {"csv", output_format::csv},
+                                    {"dot", output_format::dot},     {"html", output_format::html}};
 
 struct named_mode {
     std::string_view name;
@@ -51,7 +52,8 @@ std::optional<std::string> apply_option(std::string_view word, const std::string
     if (name == "--format") {
         const named_format* format = find_named(formats, *value);
         if (!format)
-            return "bad value " + quoted(*value) + " for --format (text, json, jsonl or csv)";
+            return "bad value " + quoted(*value) +
+                   " for --format (text, json, jsonl, csv, dot or html)";
         options.format = format->format;
     } else if (name == "--mode") {
         const named_mode* mode = find_named(modes, *value);
@@ -73,6 +75,13 @@ std::optional<std::string> apply_option(std::string_view word, const std::string
         options.lf = true;
     } else if (name == "--no-pages") {
         options.no_pages = true;
+    } else if (name == "--xref" || name == "--diff") {
+        long_command command = name == "--xref" ? long_command::xref : long_command::diff;
+        if (options.command != long_command::catalog && options.command != command)
+            return std::string("--xref and --diff cannot be combined");
+        options.command = command;
+    } else if (name == "--fail-unresolved") {
+        options.fail_unresolved = true;
     } else {
         return "unknown option " + quoted(name);
     }
@@ -105,6 +114,7 @@ parsed_options parse_long_options(std::span<const std::string_view> arguments) {
         }
         i += used;
     }
+    parsed.error = check_command_options(parsed.options);
     return parsed;
 }
 

@@ -12,7 +12,9 @@
 // most one value, and doing it in these lines keeps every message, and the status it ends with,
 // exactly as the manual states them.
 
-enum class output_format : std::uint8_t { text, json, jsonl, csv };
+enum class output_format : std::uint8_t { text, json, jsonl, csv, dot, html };
+// What a run makes of its files: the catalog or report, their cross-reference, or a comparison.
+enum class long_command : std::uint8_t { catalog, xref, diff };
 enum class forced_kind : std::uint8_t { by_name, image, library };
 
 struct long_options {
@@ -24,6 +26,8 @@ struct long_options {
     bool no_pages = false;
     bool help = false;
     bool version = false;
+    long_command command = long_command::catalog;
+    bool fail_unresolved = false; // --xref: status 3 when a name called is defined nowhere
     std::vector<std::string> files; // as given; "-" is standard input
 };
 

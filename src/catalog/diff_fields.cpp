@@ -1,0 +1,100 @@
+#include "catalog/diff_fields.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "catalog/json_records.hpp"
+
+// The module objects are made by the catalog's own writer into a string, and read back: the one
+// mapping from descriptor words to fields serves the diff too.
+std::string module_comparer::render(const catalog_module& m) {
+    buffer_.Clear();
+    json_writer w(buffer_);
+    w.StartObject();
+    write_module_members(w, m);
+    w.EndObject();
+    return std::string(buffer_.GetString(), buffer_.GetSize());
+}
+
+namespace {
+constexpr std::string_view first_compared_member = ",\"kind\":";
+
+// The text behind nr and entry_start, which always open the object.
+std::string_view compared_part(std::string_view object) {
+    std::size_t at = object.find(first_compared_member);
+    return at == std::string_view::npos ? object : object.substr(at);
+}
+
+struct keyed_external {
+    external_value value;
+    std::uint32_t occurrence = 0;
+};
+
+int compare_keyed(const keyed_external& a, const keyed_external& b) {
+    if (int by_name = compare_names(a.value.name, b.value.name); by_name != 0) return by_name;
+    return a.occurrence == b.occurrence ? 0 : a.occurrence < b.occurrence ? -1 : 1;
+}
+
+std::vector<keyed_external> keyed(const std::vector<external_record>& records) {
+    std::vector<keyed_external> list;
+    list.reserve(records.size());
+    for (const external_record& r : records)
+        list.push_back({{name_of(r.ext_name), r.ext_uses, r.ext_nparams}, 0});
+    std::stable_sort(list.begin(), list.end(),
+                     [](const keyed_external& a, const keyed_external& b) {
+                         return compare_names(a.value.name, b.value.name) < 0;
+                     });
+    for (std::size_t i = 1; i < list.size(); ++i)
+        if (compare_names(list[i - 1].value.name, list[i].value.name) == 0)
+            list[i].occurrence = list[i - 1].occurrence + 1;
+    return list;
+}
+
+externals_change compare_externals(const std::vector<external_record>& old_records,
+                                   const std::vector<external_record>& new_records) {
+    std::vector<keyed_external> old_list = keyed(old_records), new_list = keyed(new_records);
+    externals_change change;
+    std::size_t o = 0, n = 0;
+    while (o < old_list.size() || n < new_list.size()) {
+        int order = o == old_list.size()   ? 1
+                    : n == new_list.size() ? -1
+                                           : compare_keyed(old_list[o], new_list[n]);
+        if (order < 0) {
+            change.removed.push_back(old_list[o++].value);
+        } else if (order > 0) {
+            change.added.push_back(new_list[n++].value);
+        } else {
+            const external_value &a = old_list[o++].value, &b = new_list[n++].value;
+            if (a.uses != b.uses) change.uses.push_back({a.name, a.uses, b.uses});
+            if (a.nparams != b.nparams) change.nparams.push_back({a.name, a.nparams, b.nparams});
+        }
+    }
+    return change;
+}
+} // namespace
+
+bool module_comparer::compare(const catalog_module& old_module, const catalog_module& new_module,
+                              module_changes& into) {
+    std::string old_text = render(old_module);
+    std::string new_text = render(new_module);
+    if (compared_part(old_text) == compared_part(new_text)) return false;
+    into = {};
+    into.old_object.Parse(old_text.data(), old_text.size());
+    into.new_object.Parse(new_text.data(), new_text.size());
+    for (auto& member : into.old_object.GetObject()) {
+        std::string_view name(member.name.GetString(), member.name.GetStringLength());
+        if (name == "nr" || name == "entry_start") continue;
+        const rapidjson::Value& old_value = member.value;
+        auto found = into.new_object.FindMember(member.name);
+        const rapidjson::Value& new_value = found->value;
+        if (name == "externals" && old_value.IsArray() && new_value.IsArray()) {
+            into.externals = compare_externals(old_module.externals, new_module.externals);
+            if (into.externals.empty()) continue;
+            into.externals_changed = true;
+        } else if (old_value == new_value) {
+            continue;
+        }
+        into.fields.emplace_back(name);
+    }
+    return !into.empty();
+}

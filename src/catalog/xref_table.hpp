@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/catalog_walk.hpp"
+
+// The cross-reference of a set of files, flat: one small record per named module and one per
+// (module, called name), sorted once when the set is complete. Every list it gives is in the order
+// of the name bytes, then the path bytes (then the order the files were named), then entry_start.
+
+// A module's or an external's name: its bytes up to the first '#' of the 12-byte field.
+struct module_name {
+    char bytes[12] = {};
+    std::uint8_t size = 0;
+    std::string_view view() const { return {bytes, size}; }
+};
+// Byte order, each byte taken unsigned; a name before every longer name it begins.
+int compare_names(const module_name& a, const module_name& b);
+module_name name_of(const char (&field)[12]);
+
+struct xref_module {
+    module_name name;
+    std::uint16_t work = 0;
+    std::uint32_t file = 0; // index into paths()
+    std::int64_t entry_start = 0;
+};
+
+struct xref_call {
+    module_name callee;
+    std::uint32_t caller = 0; // index into modules()
+    std::uint32_t uses = 0;   // the uses of every record of the caller that names the callee
+};
+
+// A run of modules of one name (its places) or of calls of one name (its callers).
+struct name_run {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+};
+
+class xref_table {
+  public:
+    static constexpr std::uint32_t none = 0xFFFFFFFF;
+
+    // Files are added in the order they are named; their modules follow them.
+    std::uint32_t add_file(std::string_view path);
+    // A SUM entry has no name and takes no part.
+    void add_module(std::uint32_t file, const catalog_module& m);
+    // Sorts and groups; nothing is added after it.
+    void finish();
+
+    const std::vector<std::string>& paths() const { return paths_; }
+    const std::vector<xref_module>& modules() const { return modules_; }
+    const std::vector<xref_call>& calls() const { return calls_; }
+    // The places of each defined name, in name order (runs of modules()).
+    const std::vector<name_run>& defined() const { return defined_; }
+    // The callers of each called name, in name order (runs of calls()).
+    const std::vector<name_run>& called() const { return called_; }
+    // For each run of called(): the run of defined() that defines the name, or none (unresolved).
+    std::uint32_t definition_of(std::uint32_t called_run) const { return definition_[called_run]; }
+    // For each run of defined(): whether anything in the set calls the name.
+    bool is_called(std::uint32_t defined_run) const { return name_called_[defined_run]; }
+    // The run of called() a call belongs to.
+    std::uint32_t called_run_of(std::uint32_t call) const { return call_run_[call]; }
+    // The run of defined() a module's name belongs to.
+    std::uint32_t run_of_module(std::uint32_t module) const { return module_run_[module]; }
+    // The calls each module makes, in the order of the called names: indices into calls().
+    std::span<const std::uint32_t> calls_of(std::uint32_t module) const;
+    std::size_t unresolved_count() const;
+
+  private:
+    std::vector<std::string> paths_;
+    std::vector<xref_module> modules_;
+    std::vector<xref_call> calls_;
+    std::vector<name_run> defined_, called_;
+    std::vector<std::uint32_t> definition_;
+    std::vector<bool> name_called_;
+    std::vector<std::uint32_t> module_run_, call_run_;
+    std::vector<std::uint32_t> by_caller_;    // indices into calls_, by caller then name
+    std::vector<std::uint32_t> caller_first_; // per module, its first entry in by_caller_; + end
+};
