@@ -3,6 +3,7 @@
 #include <string>
 
 #include "failure/check_io.hpp"
+#include "failure/key_service.hpp"
 #include "failure/stop.hpp"
 #include "failure/stop_with.hpp"
 #include "text/format.hpp"
@@ -14,6 +15,8 @@ constexpr std::string_view too_many_params_text = "too many parameters (";
 
 void stop_on_failure(listing_context& ctx, const read_failure& failure,
                      const module_descriptor& d) {
+    // A read that a break ended is the break, not a failure of the file.
+    poll_break();
     switch (failure.kind) {
     case failure_kind::io:
         report_io_failure(ctx.host, ctx.failure, ctx.state.library_file, failure.code);

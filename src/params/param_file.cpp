@@ -10,13 +10,14 @@ constexpr int end_of_text = 26; // Ctrl-Z
 
 // The next character of the parameter file, or -1 at its end: the physical end, a Ctrl-Z (behind
 // which nothing is read), or a failed read, which is not reported. A file may never end (a device,
-// a stream), so every character is a chance for a break to stop the program.
+// a stream) and a read may wait (a terminal, an idle pipe), so every character read is a chance
+// for a break to stop the program; a read that a break ended is that break.
 int next_char(param_context& ctx) {
-    poll_break();
     param_store& store = ctx.store;
     if (!store.param_file.is_open() || store.param_file_ended) return -1;
     char c = 0;
     std::size_t got = store.param_file.read(ctx.host, &c, 1);
+    poll_break();
     if (ctx.host.pending.take() != 0 || got == 0 || c == end_of_text) {
         store.param_file_ended = true;
         return -1;

@@ -372,6 +372,24 @@ class endless_input(in_temp_dir):
                 self.expect_break_ends(p)
                 self.assertEqual(p.stdout.read(), b"")
 
+    def test_a_break_while_a_library_or_parameter_file_on_standard_input_is_awaited(self):
+        master, slave = pty.openpty()
+        idle_reader, idle_writer = os.pipe()
+        try:
+            for args in ([""], ["/a"], ["paramin-"]):
+                for stdin in ("terminal", "idle pipe"):
+                    with self.subTest(args=args, stdin=stdin):
+                        p = self.start(args, stdin=slave if stdin == "terminal" else idle_reader,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                        self.expect_break_ends(p)
+                        output = p.stdout.read()
+                        self.assertNotIn(b"Error", output)
+                        self.assertNotIn(b"not found", output)
+                        self.assertNotIn(b"end of job", output)
+        finally:
+            for fd in (master, slave, idle_reader, idle_writer):
+                os.close(fd)
+
     def test_a_break_ends_a_long_skip_over_a_stream(self):
         # An image entry whose code area is 4 GiB long, on standard input that never ends.
         self.write("far.b22", descriptor("FAR", 65535, 65535, 65535) + code_words())

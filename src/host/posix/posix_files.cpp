@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/ascii_case.hpp"
+#include "host/break_flag.hpp"
 #include "host/dos_error.hpp"
 #include "host/dos_names.hpp"
 #include "host/standard_streams.hpp"
@@ -123,7 +124,9 @@ class posix_file final : public file_backend {
         for (;;) {
             ssize_t got = calls_.read(fd_, into, count);
             if (got >= 0) return static_cast<std::size_t>(got);
-            if (errno == EINTR) continue;
+            // A read that waits (a terminal, an idle pipe) is ended by a break: it fails, and the
+            // caller finds the break before it reports the failure.
+            if (errno == EINTR && !break_requested.load()) continue;
             error = dos_error_of(errno);
             return 0;
         }
