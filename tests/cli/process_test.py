@@ -7,6 +7,7 @@ cannot be read, or that pass 2 GiB.
 Usage: process_test.py RIZIZAZI [test name ...]. Exits 77 when every test that ran was skipped."""
 import os
 import pty
+import resource
 import select
 import shutil
 import signal
@@ -662,6 +663,68 @@ class fifo(in_temp_dir):
                 self.assertEqual(p.returncode, 0, output)
                 self.assertEqual(errors, b"")
                 self.assertIn(module_line(1, "ONE", 52) + module_line(2, "TWO", 52), output)
+
+
+class terminal_signals(in_temp_dir):
+    """Signals that end or stop the program while a pause has the terminal raw: the terminal's
+    modes are put back first, then the signal has its usual effect."""
+
+    def setUp(self):
+        super().setUp()
+        self.write("five.p22", b"".join(small_entry("E%d" % i) for i in range(1, 6)))
+        self.master, self.slave = pty.openpty()
+        self.before = termios.tcgetattr(self.slave)
+
+    def tearDown(self):
+        super().tearDown()
+        os.close(self.master)
+        os.close(self.slave)
+
+    def start_pause(self):
+        termios.tcsetattr(self.slave, termios.TCSANOW, self.before)
+        # A process group of its own in this session, so that a stop is not discarded.
+        p = self.start(["five.p22", "/t"], stdin=self.slave, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, process_group=0,
+                       preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0)))
+        have = self.read_until(p.stdout.fileno(), prompt)
+        self.wait_for_modes(lambda lflag: not lflag & termios.ICANON, "raw")
+        return p, have
+
+    def wait_for_modes(self, wanted, what):
+        deadline = time.monotonic() + 10
+        while not wanted(termios.tcgetattr(self.slave)[3]):
+            self.assertLess(time.monotonic(), deadline, "the terminal never became " + what)
+            time.sleep(0.01)
+
+    def state_of(self, p):
+        with open("/proc/%d/stat" % p.pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+
+    def test_a_signal_that_ends_the_program_restores_the_terminal_first(self):
+        for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+            with self.subTest(signal=number):
+                p, _ = self.start_pause()
+                p.send_signal(number)
+                self.assertEqual(p.wait(timeout=20), -number)
+                self.assertEqual(termios.tcgetattr(self.slave)[3], self.before[3])
+
+    def test_a_stop_restores_the_terminal_and_going_on_takes_it_raw_again(self):
+        if not os.path.exists("/proc/self/stat"):
+            self.skipTest("no /proc to see a stopped process")
+        p, have = self.start_pause()
+        p.send_signal(signal.SIGTSTP)
+        deadline = time.monotonic() + 10
+        while self.state_of(p) != "T":
+            self.assertLess(time.monotonic(), deadline, "the process never stopped")
+            time.sleep(0.01)
+        self.assertEqual(termios.tcgetattr(self.slave)[3], self.before[3])
+        p.send_signal(signal.SIGCONT)
+        self.wait_for_modes(lambda lflag: not lflag & termios.ICANON, "raw again")
+        os.write(self.master, b"x")
+        self.read_until(p.stdout.fileno(), prompt, have, count=2)
+        p.send_signal(signal.SIGINT)
+        self.assertEqual(p.wait(timeout=20), 255)
+        self.assertEqual(termios.tcgetattr(self.slave)[3], self.before[3])
 
 
 class files(in_temp_dir):

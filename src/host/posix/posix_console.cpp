@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -90,20 +91,90 @@ int key_code_of(int final_byte, int number) {
 }
 } // namespace
 
+// The terminal raw and without echo for one key wait. Meanwhile the signals that end or stop the
+// program and can be caught (TERM, HUP, QUIT, TSTP) are blocked and come through a descriptor
+// instead, so each takes its usual effect only once the terminal's modes are put back; a program
+// that was stopped takes the terminal raw again when it goes on. A signal the process ignores is
+// not generated at all, so it stays ignored.
+class raw_terminal {
+  public:
+    explicit raw_terminal(int fd) : fd_(fd) {
+        tcgetattr(fd_, &saved_);
+        sigemptyset(&signals_);
+        for (int number : {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
+            sigaddset(&signals_, number);
+        sigprocmask(SIG_BLOCK, &signals_, &old_mask_);
+        signal_fd_ = signalfd(-1, &signals_, SFD_CLOEXEC | SFD_NONBLOCK);
+        go_raw();
+    }
+    ~raw_terminal() {
+        tcsetattr(fd_, TCSANOW, &saved_);
+        if (signal_fd_ >= 0) close(signal_fd_);
+        // A signal still pending takes its effect here, with the terminal already put back.
+        sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+    }
+    raw_terminal(const raw_terminal&) = delete;
+    raw_terminal& operator=(const raw_terminal&) = delete;
+
+    int signal_fd() const { return signal_fd_; }
+
+    // Lets the signal that came take its effect, with the terminal put back meanwhile.
+    void take_signal() {
+        signalfd_siginfo info{};
+        if (read(signal_fd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return;
+        int number = static_cast<int>(info.ssi_signo);
+        tcsetattr(fd_, TCSANOW, &saved_);
+        sigset_t just;
+        sigemptyset(&just);
+        sigaddset(&just, number);
+        raise(number);
+        // Delivered here: the program ends, or stops and comes back once it is continued.
+        sigprocmask(SIG_UNBLOCK, &just, nullptr);
+        sigprocmask(SIG_BLOCK, &just, nullptr);
+        go_raw();
+    }
+
+  private:
+    void go_raw() {
+        termios raw = saved_;
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        tcsetattr(fd_, TCSANOW, &raw);
+    }
+
+    int fd_;
+    termios saved_{};
+    sigset_t signals_{}, old_mask_{};
+    int signal_fd_ = -1;
+};
+
+// The first byte of a key on a raw terminal: waits for it, letting signals through as they come.
+int posix_keys::wait_for_terminal_byte(int fd, raw_terminal& terminal) {
+    for (;;) {
+        if (break_requested.load()) return key_break;
+        pollfd watch[2] = {{fd, POLLIN, 0}, {terminal.signal_fd(), POLLIN, 0}};
+        int ready = calls_.poll(watch, 2, -1);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return key_end_of_input;
+        }
+        if (watch[1].revents & POLLIN) {
+            terminal.take_signal();
+            continue;
+        }
+        if (watch[0].revents) return read_byte(fd);
+    }
+}
+
 bool posix_keys::byte_follows(int fd) {
     pollfd watch{fd, POLLIN, 0};
     return calls_.poll(&watch, 1, 30) == 1;
 }
 
 int posix_keys::read_terminal_key(int fd) {
-    termios saved{};
-    tcgetattr(fd, &saved);
-    termios raw = saved;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(fd, TCSANOW, &raw);
-    int key = read_byte(fd);
+    raw_terminal terminal(fd);
+    int key = wait_for_terminal_byte(fd, terminal);
     if (key == 27 && byte_follows(fd)) {
         int introducer = read_byte(fd);
         int number = 0;
@@ -122,7 +193,6 @@ int posix_keys::read_terminal_key(int fd) {
             key = 0;
         }
     }
-    tcsetattr(fd, TCSANOW, &saved);
     return key;
 }
 

@@ -4,6 +4,7 @@
 #include "host/standard_streams.hpp"
 
 class posix_file_system;
+class raw_terminal;
 
 // Standard output of the process.
 class posix_output final : public output_sink {
@@ -32,6 +33,7 @@ class posix_keys final : public key_source {
     int key_fd();
     int read_byte(int fd);
     int read_terminal_key(int fd);
+    int wait_for_terminal_byte(int fd, raw_terminal& terminal);
     bool byte_follows(int fd);
 
     const posix_file_system& files_;
