@@ -73,6 +73,8 @@ class console_output {
         return buffer_ + used_;
     }
     void commit(std::size_t count) { used_ += count; }
+    // How many bytes the buffer takes before it must be written out.
+    std::size_t room() const { return capacity - used_; }
 
     // Writes out what the buffer holds; a failure leaves its code pending and drops the bytes.
     void flush();

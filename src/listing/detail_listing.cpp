@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "failure/key_service.hpp"
+#include "listing/dump_kernel.hpp"
 #include "listing/page_control.hpp"
 #include "listing/stop_on_failure.hpp"
 #include "text/format.hpp"
@@ -12,73 +13,68 @@ constexpr std::string_view dump_heading = "    addr    code                     
 constexpr std::string_view page_dump_heading =
     "     addr    code                                code";
 
-// "  XX" for every byte value: the dump writes four bytes of text per code byte.
-struct byte_cells {
-    char text[256][4];
-    constexpr byte_cells() : text{} {
-        for (int b = 0; b < 256; ++b) {
-            text[b][0] = ' ';
-            text[b][1] = ' ';
-            text[b][2] = hex_digits[b >> 4];
-            text[b][3] = hex_digits[b & 15];
-        }
-    }
-};
-constexpr byte_cells cells;
-
-// A code area is shorter than 2^32 bytes, so an address never needs more than 8 digits.
-constexpr std::size_t address_width = 10;
-static_assert(std::int64_t{65535} * 65535 < (std::int64_t{1} << 32));
-
-// The address that opens a dump line: the offset in hex (two digits up to FF, four up to FFFF,
-// then as many as it needs) right-aligned in 8, then two blanks: exactly address_width characters.
-void put_address(char* into, std::uint32_t offset) {
-    int count = offset <= 0xFF ? 2 : offset <= 0xFFFF ? 4 : 0;
-    if (count == 0)
-        for (std::uint32_t rest = offset; rest != 0; rest >>= 4)
-            ++count;
-    std::memcpy(into, "          ", address_width);
-    for (int i = 0; i < count; ++i, offset >>= 4)
-        into[7 - i] = hex_digits[offset & 15];
-}
-
 // The cells of `count` bytes that all fall into one line, the first at offset `j`, with the gap
 // behind the eighth cell of the line.
 char* put_cells(char* into, const unsigned char* bytes, std::size_t count, std::int64_t j) {
     auto column = static_cast<std::size_t>(j & 15);
-    if (column == 0 && count == 16) {
-        // A whole line, the common case: both halves with a fixed count, which compilers unroll.
-        for (std::size_t i = 0; i < 8; ++i, into += 4) std::memcpy(into, cells.text[bytes[i]], 4);
-        std::memcpy(into, "  ", 2);
-        into += 2;
-        for (std::size_t i = 8; i < 16; ++i, into += 4) std::memcpy(into, cells.text[bytes[i]], 4);
-        return into;
-    }
     std::size_t before_gap = column < 8 ? 8 - column : 0;
     if (before_gap > count) before_gap = count;
     for (std::size_t i = 0; i < before_gap; ++i, into += 4)
-        std::memcpy(into, cells.text[bytes[i]], 4);
+        std::memcpy(into, dump_cells.text[bytes[i]], 4);
     if (column < 8 && column + before_gap == 8) {
         std::memcpy(into, "  ", 2);
         into += 2;
     }
     for (std::size_t i = before_gap; i < count; ++i, into += 4)
-        std::memcpy(into, cells.text[bytes[i]], 4);
+        std::memcpy(into, dump_cells.text[bytes[i]], 4);
     return into;
 }
 
 // At most one line: 16 cells, the gap, the line end and the next line's address.
-constexpr std::size_t most_per_line = 16 * 4 + 2 + 2 + address_width;
+constexpr std::size_t most_per_line = dump_line_width;
+
+// A code area is shorter than 2^32 bytes, so its offsets fit the kernel's 32 bits.
+static_assert(std::int64_t{65535} * 65535 < (std::int64_t{1} << 32));
+
+// Up to `lines` whole lines from offset `j` on (a multiple of 16), none of whose line ends opens
+// a page: as many as the console's buffer takes at once, at least one. They are counted even while
+// the output is dropped. Returns how many it wrote.
+std::size_t put_whole_lines(listing_context& ctx, dump_path path, const unsigned char* bytes,
+                            std::size_t lines, std::int64_t j) {
+    console_output& out = ctx.out();
+    if (char* into = out.reserve(dump_line_width)) {
+        std::size_t fit = out.room() / dump_line_width;
+        if (lines > fit) lines = fit;
+        dump_lines(path, into, bytes, lines, static_cast<std::uint32_t>(j));
+        out.commit(lines * dump_line_width);
+    }
+    ctx.state.line_count = static_cast<std::uint16_t>(ctx.state.line_count + lines);
+    return lines;
+}
 
 // Dumps `count` bytes from offset `j` on, a line at a time: the cells, and where the line is full
-// its end, the page break that falls there and the next line's address. Lines are counted even
-// while the output is dropped. Returns the offset behind the bytes.
-std::int64_t dump_bytes(listing_context& ctx, const unsigned char* bytes, std::size_t count,
-                        std::int64_t j) {
+// its end, the page break that falls there and the next line's address. Runs of whole lines
+// between page breaks go to the dump kernel in one piece. Lines are counted even while the output
+// is dropped. Returns the offset behind the bytes.
+std::int64_t dump_bytes(listing_context& ctx, dump_path path, const unsigned char* bytes,
+                        std::size_t count, std::int64_t j) {
     console_output& out = ctx.out();
     poll_break();
     char dropped[most_per_line];
     while (count > 0) {
+        if ((j & 15) == 0 && count >= 16) {
+            // The line whose end opens a page takes the way below, with the break.
+            std::size_t whole = count / 16;
+            std::size_t before_break = lines_to_page_break(ctx.state.line_count) - 1;
+            if (whole > before_break) whole = before_break;
+            if (whole > 0) {
+                whole = put_whole_lines(ctx, path, bytes, whole, j);
+                bytes += 16 * whole;
+                count -= 16 * whole;
+                j += static_cast<std::int64_t>(16 * whole);
+                continue;
+            }
+        }
         std::size_t line_left = static_cast<std::size_t>(16 - (j & 15));
         std::size_t piece = count < line_left ? count : line_left;
         char* reserved = out.reserve(most_per_line);
@@ -93,17 +89,17 @@ std::int64_t dump_bytes(listing_context& ctx, const unsigned char* bytes, std::s
             at += 2;
             page_break = count_detail_line(ctx);
             if (!page_break) {
-                put_address(at, static_cast<std::uint32_t>(j));
-                at += address_width;
+                put_dump_address(at, static_cast<std::uint32_t>(j));
+                at += dump_address_width;
             }
         }
         if (reserved) out.commit(static_cast<std::size_t>(at - start));
         if (page_break) {
             out.put("\f");
             out.line(page_dump_heading);
-            char address[address_width];
-            put_address(address, static_cast<std::uint32_t>(j));
-            out.put(std::string_view(address, address_width));
+            char address[dump_address_width];
+            put_dump_address(address, static_cast<std::uint32_t>(j));
+            out.put(std::string_view(address, dump_address_width));
         }
     }
     return j;
@@ -139,10 +135,11 @@ void dump_code(listing_context& ctx, const module_descriptor& d) {
     out.put("      00    date    time  ");
     std::int64_t code_length = code_length_of(d);
     std::int64_t j = 4;
+    dump_path path = fastest_dump_path();
     while (j < code_length) {
         auto bytes = read_code(ctx.cursor, code_length - j);
         check_step(ctx, d);
-        j = dump_bytes(ctx, bytes.data(), bytes.size(), j);
+        j = dump_bytes(ctx, path, bytes.data(), bytes.size(), j);
     }
     out.line_end();
     count_detail_line(ctx);

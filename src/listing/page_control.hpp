@@ -14,3 +14,10 @@ inline bool count_detail_line(listing_context& ctx) {
     ++ctx.state.line_count;
     return ctx.state.line_count % page_length == 1;
 }
+// How many lines can be counted from `line_count` on up to the count that opens a page, that one
+// included. The count is 16 bits wide and wraps, and the rule goes on from the wrapped value.
+inline unsigned lines_to_page_break(std::uint16_t line_count) {
+    unsigned lines = (page_length - line_count % page_length) % page_length + 1;
+    if (line_count + lines > 0xFFFF) lines = 0x10001 - line_count;
+    return lines;
+}
