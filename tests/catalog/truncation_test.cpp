@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalog_harness.hpp"
+#include "host/memory_files.hpp"
 #include "support/library_builder.hpp"
 #include "support/run_in_process.hpp"
 
@@ -95,6 +96,46 @@ void check_cuts(bool image) {
         EXPECT_EQ(error["nr"].GetUint64(), whole_entries + 1);
     }
     EXPECT_EQ(catalog_fixture::schema_errors(documents, false), "");
+}
+
+// The same cuts read from a stream, whose end is found only by reading: the catalog still stops
+// where the legacy report, reading the same stream, stops.
+void check_stream_cuts(bool image) {
+    fixture::library lib = sample(image);
+    std::vector<std::uint8_t> whole = fixture::library_bytes(lib);
+    std::string documents;
+    for (std::size_t length = 0; length <= whole.size(); ++length) {
+        SCOPED_TRACE("stream cut at " + std::to_string(length));
+        std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + length);
+        auto run = catalog_fixture::run_long(
+            {"--format=json", image ? "--image" : "--library", "-"}, {.standard_input = cut});
+        documents += run.out;
+        memory_file_system files;
+        files.set_standard_input(std::vector<unsigned char>(cut.begin(), cut.end()));
+        fixture::run_options from_stream;
+        from_stream.files = &files;
+        auto legacy = fixture::run_in_process({image ? "/i" : "/a"}, from_stream);
+        rapidjson::Document doc;
+        doc.Parse(run.out.c_str(), run.out.size());
+        ASSERT_FALSE(doc.HasParseError()) << run.out;
+        const rapidjson::Value& error = doc["files"][0]["error"];
+        EXPECT_EQ(run.status, legacy.status == 0 ? 0 : 1) << run.err;
+        if (legacy.status == 0) {
+            EXPECT_TRUE(error.IsNull());
+            continue;
+        }
+        ASSERT_TRUE(error.IsObject());
+        EXPECT_EQ(error["code"].GetInt(), legacy.status);
+        bool runtime_error = legacy.output.find("Read past end of file") != std::string::npos;
+        EXPECT_EQ(error["message"].IsNull(), !runtime_error);
+        EXPECT_EQ(error["position"].GetInt64(), static_cast<std::int64_t>(length));
+    }
+    EXPECT_EQ(catalog_fixture::schema_errors(documents, false), "");
+}
+
+TEST(catalog_truncation, a_stream_cut_anywhere) {
+    check_stream_cuts(false);
+    check_stream_cuts(true);
 }
 
 TEST(catalog_truncation, a_library_cut_anywhere) {
