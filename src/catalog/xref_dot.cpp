@@ -27,6 +27,8 @@ std::string dot_label(std::string_view bytes) {
             label += "\\\\x";
             label += digits[byte >> 4];
             label += digits[byte & 0xF];
+        } else if (byte < 0x80) {
+            label += c;
         } else {
             label += byte_text(std::string_view(&c, 1));
         }

@@ -14,40 +14,27 @@
 namespace {
 
 // JSON inside a script element: '<', '>' and '&' only occur inside its strings, and are written as
-// \u escapes there, so no "</script>" or "<!--" in a name can end or change the element.
-class script_stream {
+// \u escapes there, so no "</script>" or "<!--" in a name can end or change the element. The
+// JSON is made in RapidJSON's buffer and escaped as it is handed on.
+class script_json {
   public:
-    using Ch = char;
-    explicit script_stream(console_output& to) : to_(to) {}
-    void Put(char c) {
-        switch (c) {
-        case '<':
-            return put_escape("\\u003c");
-        case '>':
-            return put_escape("\\u003e");
-        case '&':
-            return put_escape("\\u0026");
-        default:
-            put(c);
+    explicit script_json(console_output& out) : out_(out) {}
+    rapidjson::StringBuffer& buffer() { return buffer_; }
+    void flush() {
+        std::string_view json(buffer_.GetString(), buffer_.GetSize());
+        while (!json.empty()) {
+            std::size_t at = json.find_first_of("<>&");
+            out_.put(json.substr(0, at));
+            if (at == std::string_view::npos) break;
+            out_.put(json[at] == '<' ? "\\u003c" : json[at] == '>' ? "\\u003e" : "\\u0026");
+            json.remove_prefix(at + 1);
         }
-    }
-    void Flush() {
-        to_.put(std::string_view(buffer_, used_));
-        used_ = 0;
+        buffer_.Clear();
     }
 
   private:
-    void put(char c) {
-        if (used_ == sizeof buffer_) Flush();
-        buffer_[used_++] = c;
-    }
-    void put_escape(const char* text) {
-        for (; *text; ++text)
-            put(*text);
-    }
-    console_output& to_;
-    std::size_t used_ = 0;
-    char buffer_[4096];
+    console_output& out_;
+    rapidjson::StringBuffer buffer_;
 };
 
 constexpr std::string_view page_head = R"page(<!DOCTYPE html>
@@ -142,14 +129,14 @@ constexpr std::string_view page_script = R"page(</script>
       el.textContent = c[0];
       calls.append(el, " \u00d7" + c[1]);
     });
-    callerList(cell(tr, undefined, "callers"), m.callers);
+    callerList(cell(tr, undefined, "callers"), data.callers[m.run]);
     body.appendChild(tr);
     return {
       tr: tr, index: i, text: tr.textContent.toLowerCase(),
       keys: {
         name: m.name, kind: m.kind, file: data.files[m.file], entry_start: m.entry_start,
         calls: m.calls.map(function (c) { return c[0]; }).join(" "),
-        callers: m.callers.map(function (c) { return modules[c[0]].name; }).join(" ")
+        callers: data.callers[m.run].map(function (c) { return modules[c[0]].name; }).join(" ")
       }
     };
   });
@@ -221,7 +208,7 @@ constexpr std::string_view page_script = R"page(</script>
 class xref_html {
   public:
     xref_html(const xref_table& table, console_output& out)
-        : table_(table), out_(out), script_(out), w_(script_) {}
+        : table_(table), out_(out), script_(out), w_(script_.buffer()) {}
 
     void write() {
         out_.put(page_head);
@@ -238,8 +225,15 @@ class xref_html {
         w_.Key("modules");
         w_.StartArray();
         for (std::uint32_t i = 0; i < table_.modules().size(); ++i)
-            module(i, callers_run[table_.run_of_module(i)]);
+            module(i);
         w_.EndArray();
+        // The callers of each defined name, once for all its places.
+        w_.Key("callers");
+        w_.StartArray();
+        for (std::uint32_t d = 0; d < table_.defined().size(); ++d)
+            callers(callers_run[d]);
+        w_.EndArray();
+        script_.flush();
         w_.Key("unresolved");
         w_.StartArray();
         for (std::uint32_t r = 0; r < table_.called().size(); ++r) {
@@ -253,7 +247,7 @@ class xref_html {
         }
         w_.EndArray();
         w_.EndObject();
-        script_.Flush();
+        script_.flush();
         out_.put(page_script);
         out_.flush();
     }
@@ -262,7 +256,12 @@ class xref_html {
     void string(std::string_view text) {
         w_.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
     }
-    void name(const module_name& n) { string(byte_text(n.view())); }
+    void name(const module_name& n) {
+        if (ascii_only(n.view()))
+            string(n.view());
+        else
+            string(byte_text(n.view()));
+    }
     // [module, uses] for each caller of the name called in run `r`.
     void callers(std::uint32_t r) {
         w_.StartArray();
@@ -277,7 +276,7 @@ class xref_html {
         }
         w_.EndArray();
     }
-    void module(std::uint32_t i, std::uint32_t callers_run) {
+    void module(std::uint32_t i) {
         const xref_module& m = table_.modules()[i];
         w_.StartObject();
         w_.Key("name");
@@ -290,6 +289,8 @@ class xref_html {
         w_.Int64(m.entry_start);
         w_.Key("places");
         w_.Uint(table_.defined()[table_.run_of_module(i)].count);
+        w_.Key("run");
+        w_.Uint(table_.run_of_module(i));
         // [name, uses, the first module that defines it or -1] for each name it calls.
         w_.Key("calls");
         w_.StartArray();
@@ -307,16 +308,14 @@ class xref_html {
             w_.EndArray();
         }
         w_.EndArray();
-        w_.Key("callers");
-        callers(callers_run);
         w_.EndObject();
-        script_.Flush();
+        script_.flush();
     }
 
     const xref_table& table_;
     console_output& out_;
-    script_stream script_;
-    rapidjson::Writer<script_stream> w_;
+    script_json script_;
+    rapidjson::Writer<rapidjson::StringBuffer> w_;
 };
 } // namespace
 

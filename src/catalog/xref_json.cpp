@@ -33,7 +33,12 @@ class xref_json {
     void string(std::string_view text) {
         w_.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
     }
-    void name(const module_name& n) { string(byte_text(n.view())); }
+    void name(const module_name& n) {
+        if (ascii_only(n.view()))
+            string(n.view());
+        else
+            string(byte_text(n.view()));
+    }
     void place_members(const xref_module& m) {
         w_.Key("path");
         string(paths_[m.file]);
@@ -90,7 +95,8 @@ class xref_json {
         w_.Key("callers");
         w_.StartObject();
         for (const name_run& run : table_.called()) {
-            std::string key = byte_text(table_.calls()[run.first].callee.view());
+            std::string_view callee = table_.calls()[run.first].callee.view();
+            std::string key = ascii_only(callee) ? std::string(callee) : byte_text(callee);
             w_.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
             callers_of(run);
         }

@@ -7,17 +7,16 @@
 #include "library/module_kind.hpp"
 #include "text/format.hpp"
 
-int compare_names(const module_name& a, const module_name& b) {
-    std::size_t common = std::min(a.size, b.size);
-    if (int order = std::memcmp(a.bytes, b.bytes, common); order != 0) return order;
-    return a.size == b.size ? 0 : a.size < b.size ? -1 : 1;
-}
-
 module_name name_of(const char (&field)[12]) {
     std::string_view text = name_text(field);
     module_name name;
     std::memcpy(name.bytes, text.data(), text.size());
     name.size = static_cast<std::uint8_t>(text.size());
+    for (int i = 0; i < 8; ++i)
+        name.high = name.high << 8 | static_cast<unsigned char>(name.bytes[i]);
+    for (int i = 8; i < 12; ++i)
+        name.low = name.low << 8 | static_cast<unsigned char>(name.bytes[i]);
+    name.low = name.low << 8 | name.size;
     return name;
 }
 
@@ -29,7 +28,8 @@ std::uint32_t xref_table::add_file(std::string_view path) {
 void xref_table::add_module(std::uint32_t file, const catalog_module& m) {
     if (m.entry.d.work == work_sum) return;
     auto caller = static_cast<std::uint32_t>(modules_.size());
-    modules_.push_back({name_of(m.entry.d.name), m.entry.d.work, file, m.entry.entry_start});
+    modules_.push_back(
+        {name_of(m.entry.d.name), caller, m.entry.d.work, file, m.entry.entry_start});
     for (const external_record& record : m.externals)
         calls_.push_back({name_of(record.ext_name), caller, record.ext_uses});
 }
@@ -40,7 +40,7 @@ template <class item, class name_getter>
 std::vector<name_run> runs_of(const std::vector<item>& items, name_getter name) {
     std::vector<name_run> runs;
     for (std::uint32_t i = 0; i < items.size(); ++i) {
-        if (runs.empty() || compare_names(name(items[runs.back().first]), name(items[i])) != 0)
+        if (runs.empty() || !same_name(name(items[runs.back().first]), name(items[i])))
             runs.push_back({i, 0});
         ++runs.back().count;
     }
@@ -58,21 +58,14 @@ void xref_table::finish() {
     for (std::uint32_t i = 0; i < by_path.size(); ++i)
         path_rank[by_path[i]] = i;
 
-    std::vector<std::uint32_t> order(modules_.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const xref_module &x = modules_[a], &y = modules_[b];
+    std::sort(modules_.begin(), modules_.end(), [&](const xref_module& x, const xref_module& y) {
         if (int by_name = compare_names(x.name, y.name); by_name != 0) return by_name < 0;
         if (x.file != y.file) return path_rank[x.file] < path_rank[y.file];
         return x.entry_start < y.entry_start;
     });
-    std::vector<xref_module> sorted(modules_.size());
     std::vector<std::uint32_t> new_index(modules_.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i) {
-        sorted[i] = modules_[order[i]];
-        new_index[order[i]] = i;
-    }
-    modules_ = std::move(sorted);
+    for (std::uint32_t i = 0; i < modules_.size(); ++i)
+        new_index[modules_[i].order] = i;
 
     // Calls by name, then by caller; a caller that names one routine in several records is one
     // caller, with the uses of all of them.
@@ -85,7 +78,7 @@ void xref_table::finish() {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < calls_.size(); ++i) {
         if (kept > 0 && calls_[kept - 1].caller == calls_[i].caller &&
-            compare_names(calls_[kept - 1].callee, calls_[i].callee) == 0) {
+            same_name(calls_[kept - 1].callee, calls_[i].callee)) {
             calls_[kept - 1].uses += calls_[i].uses;
             continue;
         }

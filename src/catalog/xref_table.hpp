@@ -11,18 +11,30 @@
 // (module, called name), sorted once when the set is complete. Every list it gives is in the order
 // of the name bytes, then the path bytes (then the order the files were named), then entry_start.
 
-// A module's or an external's name: its bytes up to the first '#' of the 12-byte field.
+// A module's or an external's name: its bytes up to the first '#' of the 12-byte field, and the
+// same bytes as two numbers that order names as their bytes do (each byte taken unsigned, a name
+// before every longer name it begins): the first eight bytes big-endian, then the last four and
+// the length. The bytes behind a name are zero, so a name with zeros behind it still comes after
+// it, by its length.
 struct module_name {
     char bytes[12] = {};
     std::uint8_t size = 0;
+    std::uint64_t high = 0, low = 0;
     std::string_view view() const { return {bytes, size}; }
 };
-// Byte order, each byte taken unsigned; a name before every longer name it begins.
-int compare_names(const module_name& a, const module_name& b);
+inline int compare_names(const module_name& a, const module_name& b) {
+    if (a.high != b.high) return a.high < b.high ? -1 : 1;
+    if (a.low != b.low) return a.low < b.low ? -1 : 1;
+    return 0;
+}
+inline bool same_name(const module_name& a, const module_name& b) {
+    return a.high == b.high && a.low == b.low;
+}
 module_name name_of(const char (&field)[12]);
 
 struct xref_module {
     module_name name;
+    std::uint32_t order = 0; // the order it was added in
     std::uint16_t work = 0;
     std::uint32_t file = 0; // index into paths()
     std::int64_t entry_start = 0;

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "catalog/xref_formats.hpp"
 #include "text/format.hpp"
@@ -11,7 +12,12 @@ constexpr std::size_t name_column = 14, kind_column = 11;
 
 class xref_text {
   public:
-    xref_text(const xref_table& table, console_output& out) : table_(table), out_(out) {}
+    xref_text(const xref_table& table, console_output& out) : table_(table), out_(out) {
+        // Each module's name is shown once per call it makes, so it is made printable once.
+        shown_.reserve(table.modules().size());
+        for (const xref_module& m : table.modules())
+            shown_.push_back(printable_name(m.name.view()));
+    }
 
     void write() {
         summary();
@@ -29,6 +35,7 @@ class xref_text {
         if (text.size() + 1 < width) out_.blanks(width - text.size() - 1);
     }
     void name(const module_name& n) { padded(printable_name(n.view()), name_column); }
+    void name_of_module(std::uint32_t i) { padded(shown_[i], name_column); }
     void place(const xref_module& m) {
         out_.put_file_text(table_.paths()[m.file]);
         put(" at byte ");
@@ -104,7 +111,7 @@ class xref_text {
                 else
                     out_.blanks(name_column);
                 put("<- ");
-                name(caller.name);
+                name_of_module(call.caller);
                 out_.put_right(int_text(call.uses).view(), 6);
                 put(call.uses == 1 ? " use   " : " uses  ");
                 place(caller);
@@ -135,6 +142,7 @@ class xref_text {
 
     const xref_table& table_;
     console_output& out_;
+    std::vector<std::string> shown_; // per module
 };
 } // namespace
 
