@@ -20,7 +20,7 @@ cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j"$(nproc)" >/dev
 }
 
 failed=0
-for target in library param_file; do
+for target in library param_file catalog; do
     work=build-fuzz/corpus-work/$target
     findings=build-fuzz/findings/$target
     mkdir -p "$work" "$findings"
