@@ -43,6 +43,8 @@ class bash_completion(unittest.TestCase):
         self.assertEqual(complete("--l"), ["--lf", "--library"])
         self.assertIn("--help", complete("-"))
         self.assertIn("--mode=", complete("--"))
+        self.assertEqual(complete("--x"), ["--xref"])
+        self.assertEqual(complete("--xref", "--fa"), ["--fail-unresolved"])
 
     def test_the_values_of_format_and_mode(self):
         formats = ["csv", "json", "jsonl", "text"]
@@ -56,6 +58,8 @@ class bash_completion(unittest.TestCase):
             (("--lf", "--format", "=", "t"), ["text"]),
             (("--format", "j"), ["json", "jsonl"]),
             (("--mode", ""), ["all", "compiler", "detail", "lookup", "params"]),
+            (("--xref", "--format", "=", ""), ["dot", "html", "json", "text"]),
+            (("--diff", "--format="), ["--format=json", "--format=text"]),
         ]
         for words, expected in cases:
             with self.subTest(words=words):
