@@ -1,7 +1,9 @@
 #include "catalog/diff_fields.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
+#include <tuple>
 
 #include "catalog/json_records.hpp"
 
@@ -71,10 +73,43 @@ externals_change compare_externals(const std::vector<external_record>& old_recor
     }
     return change;
 }
+// Whether two modules are alike in everything the module object is made of but nr and
+// entry_start: then their objects are alike too, and are not made. Anything else is left to the
+// objects themselves.
+static_assert(sizeof(module_descriptor) == 46, "a new descriptor field is to be compared here");
+bool alike(const catalog_module& a, const catalog_module& b) {
+    const module_descriptor &x = a.entry.d, &y = b.entry.d;
+    auto words = [](const module_descriptor& d) {
+        return std::tie(d.des_length, d.pages, d.pagesize, d.last, d.work, d.entry_aux, d.entry,
+                        d.except_aux, d.except, d.appetit, d.offset, d.source_date, d.source_time,
+                        d.version_major, d.version_minor, d.compiler_id, d.release_major,
+                        d.release_minor, d.nparams);
+    };
+    if (words(x) != words(y) || std::memcmp(x.name, y.name, sizeof x.name) != 0) return false;
+    if (a.stamp.object_date != b.stamp.object_date || a.stamp.object_time != b.stamp.object_time)
+        return false;
+    if (a.params_read != b.params_read || a.params.count != b.params.count) return false;
+    for (std::uint16_t i = 0; i < a.params.count && i < max_params; ++i)
+        if (a.params.pairs[i].param_code != b.params.pairs[i].param_code ||
+            a.params.pairs[i].param_size != b.params.pairs[i].param_size)
+            return false;
+    if (a.library != b.library || a.tail_count != b.tail_count || a.warnings != b.warnings)
+        return false;
+    if (std::memcmp(a.code_digest, b.code_digest, sizeof a.code_digest) != 0) return false;
+    if (a.externals.size() != b.externals.size()) return false;
+    for (std::size_t i = 0; i < a.externals.size(); ++i) {
+        const external_record &e = a.externals[i], &f = b.externals[i];
+        if (std::memcmp(e.ext_name, f.ext_name, sizeof e.ext_name) != 0 ||
+            e.ext_nparams != f.ext_nparams || e.ext_uses != f.ext_uses)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 bool module_comparer::compare(const catalog_module& old_module, const catalog_module& new_module,
                               module_changes& into) {
+    if (alike(old_module, new_module)) return false;
     std::string old_text = render(old_module);
     std::string new_text = render(new_module);
     if (compared_part(old_text) == compared_part(new_text)) return false;
