@@ -1,6 +1,7 @@
-// Writes the example library demo.p22 and its crosslinked image demo.b22 into the directory named
-// by the first argument. The two files hold the same seven modules; the image has no externals
-// sections and no end mark, so it ends directly behind its last code area.
+// Writes the example library demo.p22, its crosslinked image demo.b22 and the library's next
+// version demo2.p22 into the directory named by the first argument. demo.p22 and demo.b22 hold the
+// same seven modules; the image has no externals sections and no end mark, so it ends directly
+// behind its last code area.
 #include "library_builder.hpp"
 
 #include <cstddef>
@@ -165,6 +166,47 @@ std::vector<fixture::module_entry> demo_modules() {
     return modules;
 }
 
+// The next version of the library, for comparing the two: CHKDIGIT is gone, TAXCALC is new, and
+// POSTITEM is 1.13, with new code that calls TAXCALC twice and WRITEREC once more. The other
+// modules are as they were, though all behind POSTITEM now start elsewhere in the file.
+std::vector<fixture::module_entry> demo2_modules() {
+    std::vector<fixture::module_entry> modules;
+    for (const fixture::module_entry& e : demo_modules()) {
+        if (e.name == "CHKDIGIT") continue;
+        modules.push_back(e);
+        if (e.name != "POSTITEM") continue;
+        fixture::module_entry& postitem = modules.back();
+        postitem.version_minor = 13;
+        postitem.object_date = pack_date(1993, 4, 2);
+        postitem.object_time = pack_time(11, 30);
+        postitem.code = code_pattern(30, 0x41, 5);
+        postitem.externals = {{.name = "ROUNDCT", .nparams = 2, .uses = 1},
+                              {.name = "TAXCALC", .nparams = 2, .uses = 2},
+                              {.name = "WRITEREC", .nparams = 3, .uses = 4}};
+
+        fixture::module_entry taxcalc;
+        taxcalc.work = 3;
+        taxcalc.name = "TAXCALC";
+        taxcalc.entry = 0x0004;
+        taxcalc.appetit = 16;
+        taxcalc.source_date = pack_date(1993, 3, 30);
+        taxcalc.source_time = pack_time(14, 5);
+        taxcalc.version_major = 1;
+        taxcalc.version_minor = 0;
+        taxcalc.compiler_id = 3;
+        taxcalc.release_major = 2;
+        taxcalc.release_minor = 15;
+        taxcalc.params = {{34, 2}, {47, 8}};
+        taxcalc.object_date = pack_date(1993, 4, 2);
+        taxcalc.object_time = pack_time(11, 28);
+        taxcalc.code = code_pattern(40, 0x11, 3);
+        taxcalc.externals = {{.name = "ROUNDCT", .nparams = 2, .uses = 1}};
+        taxcalc.tail_count = 1;
+        modules.push_back(taxcalc);
+    }
+    return modules;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -177,6 +219,7 @@ int main(int argc, char** argv) {
         const std::vector<fixture::module_entry> modules = demo_modules();
         fixture::write_library(dir / "demo.p22", {.entries = modules, .end_mark = 0});
         fixture::write_library(dir / "demo.b22", {.entries = modules, .image = true});
+        fixture::write_library(dir / "demo2.p22", {.entries = demo2_modules(), .end_mark = 0});
     } catch (const std::exception& e) {
         std::cerr << "make_examples: " << e.what() << '\n';
         return 1;
