@@ -23,14 +23,17 @@ namespace {
 // order.
 std::vector<std::string> case_matches(const std::string& dir, const std::string& part) {
     std::vector<std::string> matches;
-    DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
+    // Closed however the walk ends: memory for a match may run out on the way.
+    auto close_listing = [](DIR* listing) { closedir(listing); };
+    std::unique_ptr<DIR, decltype(close_listing)> listing(opendir(dir.empty() ? "." : dir.c_str()),
+                                                          close_listing);
     if (!listing) return matches;
-    while (dirent* entry = readdir(listing)) {
+    while (dirent* entry = readdir(listing.get())) {
         std::string_view candidate = entry->d_name;
         if (candidate != part && same_ignoring_case(candidate, part))
             matches.emplace_back(candidate);
     }
-    closedir(listing);
+    listing.reset();
     std::sort(matches.begin(), matches.end());
     return matches;
 }
