@@ -6,6 +6,7 @@
 #include "failure/error_messages.hpp"
 #include "failure/key_service.hpp"
 #include "library/code_bytes.hpp"
+#include "listing/stop_texts.hpp"
 #include "text/format.hpp"
 
 namespace {
@@ -88,11 +89,11 @@ catalog_error error_of(const read_failure& failure, const module_descriptor& d) 
             error.message = std::string(text);
         break;
     case failure_kind::damaged:
-        error.message = "*** damaged module entry at offset ";
+        error.message = std::string(damaged_entry_text);
         *error.message += int_text(failure.position).view();
         break;
     case failure_kind::too_many_params:
-        error.message = "too many parameters (";
+        error.message = std::string(too_many_params_text);
         *error.message += int_text(d.nparams).view();
         *error.message += " in ";
         *error.message += name_text(d.name);
