@@ -19,7 +19,7 @@ struct report_run {
 void report_exit_procedure(void* module) {
     auto& run = *static_cast<report_run*>(module);
     if (run.listing.library_open) run.listing.library_file.close(run.host);
-    report_runtime_error(run.host, run.failure, "**  Called from RIZIZAZI  ");
+    report_runtime_error(run.host, run.failure, called_from_line);
     run.failure.chain.current = run.saved;
 }
 } // namespace
