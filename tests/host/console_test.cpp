@@ -13,6 +13,7 @@
 #include "library_builder.hpp"
 #include "run_in_process.hpp"
 #include "test_console.hpp"
+#include "text/line_text.hpp"
 
 namespace {
 
@@ -39,6 +40,58 @@ TEST(console_output, text_is_dropped_while_a_code_is_pending) {
     c.out.flush();
     EXPECT_EQ(c.sink.text, "one\r\ntwo\r\n");
     EXPECT_EQ(c.out.first_failure(), 0);
+}
+
+// Standard output on a terminal of one kind, or in a file.
+class terminal_sink final : public output_sink {
+  public:
+    explicit terminal_sink(control_filter filter) : filter_(filter) {}
+    std::uint16_t write_all(const char* bytes, std::size_t count) override {
+        text.append(bytes, count);
+        return 0;
+    }
+    control_filter file_text_filter() const override { return filter_; }
+    std::string text;
+
+  private:
+    control_filter filter_;
+};
+
+TEST(console_output, file_text_shows_control_bytes_as_marks_only_on_a_terminal) {
+    std::string every_byte;
+    for (int c = 0; c < 256; ++c)
+        every_byte += static_cast<char>(c);
+    // The name in a report line: ESC ] CSI DEL B, then its end mark.
+    const char name[12] = {'A', '\x1b', ']', '\x9b', '\x7f', 'B', '#', '\x07', 0, 0, 0, 0};
+    struct {
+        control_filter filter;
+        bool (*marked)(int c);
+        std::string_view name_shown;
+    } cases[] = {
+        {control_filter::exact, [](int) { return false; }, std::string_view(name, 6)},
+        {control_filter::posix_terminal, [](int c) { return c < 32 || (c >= 127 && c < 160); },
+         "A?]??B"},
+        {control_filter::windows_console, [](int c) { return c < 32 || c == 127; }, "A?]\x9b?B"},
+    };
+    for (const auto& k : cases) {
+        memory_file_system files;
+        terminal_sink sink(k.filter);
+        fixture::string_keys keys;
+        auto host = std::make_unique<host_context>(files, sink, keys);
+        host->out.put_file_text(every_byte);
+        host->out.put("\r\n\f"); // the report's own control bytes are never touched
+        host->out.flush();
+        ASSERT_EQ(sink.text.size(), 259u);
+        for (int c = 0; c < 256; ++c)
+            EXPECT_EQ(sink.text[c], k.marked(c) ? '?' : static_cast<char>(c))
+                << c << " filter " << static_cast<int>(k.filter);
+        EXPECT_EQ(sink.text.substr(256), "\r\n\f");
+
+        // A name put into a report line passes the same filter, up to its '#'.
+        line_text line;
+        line.add_name(name, host->out.file_text_filter());
+        EXPECT_EQ(line.view(), k.name_shown) << static_cast<int>(k.filter);
+    }
 }
 
 TEST(console_output, a_failed_write_drops_its_bytes_and_leaves_its_code_pending) {
