@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "host/dos_error.hpp"
 #include "host/posix/posix_files.hpp"
@@ -83,13 +84,33 @@ std::unique_ptr<file_backend> host_path_files::open(std::string_view host_name,
 
 std::string host_path_files::full_path(std::string_view host_name) {
     if (host_name.empty()) return standard_input_.full_path(host_name);
-    std::string path;
+    std::string joined;
     if (host_name.front() != '/') {
         char here[PATH_MAX];
-        path = getcwd(here, sizeof here) ? here : "";
-        if (path.empty() || path.back() != '/') path += '/';
+        joined = getcwd(here, sizeof here) ? here : "";
+        joined += '/';
     }
-    path += host_name;
+    joined += host_name;
+    // "." and ".." and doubled slashes folded, as the heading has always shown a name.
+    std::vector<std::string_view> parts;
+    std::string_view rest = joined;
+    while (!rest.empty()) {
+        std::size_t cut = rest.find('/');
+        std::string_view part = rest.substr(0, cut);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        if (cut == std::string_view::npos) break;
+        rest.remove_prefix(cut + 1);
+    }
+    std::string path;
+    for (std::string_view part : parts) {
+        path += '/';
+        path += part;
+    }
+    if (path.empty()) path = "/";
     // The report heading has always shown names in capitals.
     for (char& c : path)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
