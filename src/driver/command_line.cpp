@@ -117,7 +117,12 @@ void interpret_command_line(host_context& host, std::span<const std::string_view
         scan_options(copy, options);
     }
     options.library_name = name.substr(0, max_text);
-    if (!file_exists(host, options.library_name))
-        stop_with(host.out, "*** File does not exist: " + options.library_name,
-                  missing_file_exit_code);
+    if (!file_exists(host, options.library_name)) {
+        std::string message = "*** File does not exist: ";
+        std::size_t name_at = message.size();
+        message += options.library_name;
+        mark_controls(message.data() + name_at, message.data() + message.size(),
+                      host.out.file_text_filter());
+        stop_with(host.out, message, missing_file_exit_code);
+    }
 }

@@ -526,7 +526,7 @@ class terminal_text(in_temp_dir):
         raw_texts = (self.title, self.clear, self.clear.lower(), self.external,
                      heading_name.upper().encode())
         for args in ([heading_name, "/a"], [heading_name, "/d"], [heading_name, "/p"],
-                     ["many", "/p"], ["long"], ["paramin-job.txt"]):
+                     ["many", "/p"], ["long"], ["paramin-job.txt"], [self.clear]):
             with self.subTest(args=args):
                 piped = run(args, self.dir, stdin=subprocess.DEVNULL)
                 status, shown = self.on_a_terminal(args)
