@@ -21,7 +21,9 @@ class csv_row {
     }
     void field(std::string_view value) {
         if (fields_++ > 0) text_ += ',';
-        if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+        bool plain = true;
+        for (char c : value) plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
+        if (plain) {
             text_.append(value);
             return;
         }
