@@ -32,7 +32,7 @@ inline const char* digit_pair(unsigned b) {
 
 // The address of a line that follows a whole one (so at least 10 hex): the two forms up to FFFF
 // from the digit pairs, wider ones the long way.
-[[gnu::always_inline]] inline void put_line_address(char* into, std::uint32_t offset) {
+inline void put_line_address(char* into, std::uint32_t offset) {
     if (offset > 0xFFFF) return put_dump_address(into, offset);
     std::memcpy(into, "          ", dump_address_width);
     if (offset > 0xFF) std::memcpy(into + 4, digit_pair(offset >> 8), 2);
@@ -40,7 +40,7 @@ inline const char* digit_pair(unsigned b) {
 }
 
 // The cells of one line from the table, the gap behind the eighth, the line end.
-[[gnu::always_inline]] inline void plain_line(char* into, const unsigned char* bytes) {
+inline void plain_line(char* into, const unsigned char* bytes) {
     for (std::size_t i = 0; i < 8; ++i)
         std::memcpy(into + 4 * i, dump_cells.text[bytes[i]], 4);
     std::memcpy(into + 32, "  ", 2);
@@ -49,67 +49,130 @@ inline const char* digit_pair(unsigned b) {
     std::memcpy(into + 66, "\r\n", 2);
 }
 
-// Upper-case hex digits of 16 nibbles: '0' + n, and 7 more from A on.
-[[gnu::always_inline]] inline u8x16 hex_of(u8x16 nibbles) {
-    u8x16 letters = reinterpret_cast<u8x16>(reinterpret_cast<s8x16>(nibbles) > 9) & 7;
-    return nibbles + '0' + letters;
-}
-
-// The same line as plain_line, 16 bytes at once: the high and low digits side by side, then two
-// blanks in front of each pair. Only interleaving shuffles are used, which SSE2 has.
-[[gnu::always_inline]] inline void vector_line(char* into, const unsigned char* bytes) {
-    u8x16 code;
-    std::memcpy(&code, bytes, 16);
-    u8x16 high = hex_of(code >> 4);
-    u8x16 low = hex_of(code & 15);
-    u8x16 pairs0 =
-        __builtin_shufflevector(high, low, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    u8x16 pairs1 = __builtin_shufflevector(high, low, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29,
-                                           14, 30, 15, 31);
-    const u8x16 blanks = u8x16{} + ' ';
-    u8x16 cells[4] = {__builtin_shufflevector(blanks, pairs0, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20,
-                                              21, 6, 7, 22, 23),
-                      __builtin_shufflevector(blanks, pairs0, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13,
-                                              28, 29, 14, 15, 30, 31),
-                      __builtin_shufflevector(blanks, pairs1, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20,
-                                              21, 6, 7, 22, 23),
-                      __builtin_shufflevector(blanks, pairs1, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13,
-                                              28, 29, 14, 15, 30, 31)};
-    std::memcpy(into, &cells[0], 16);
-    std::memcpy(into + 16, &cells[1], 16);
-    std::memcpy(into + 32, "  ", 2);
-    std::memcpy(into + 34, &cells[2], 16);
-    std::memcpy(into + 50, &cells[3], 16);
-    std::memcpy(into + 66, "\r\n", 2);
-}
-
-template <bool vector>
-[[gnu::always_inline]] inline char* lines_of(char* into, const unsigned char* bytes,
-                                             std::size_t lines, std::uint32_t offset) {
+char* plain_lines(char* into, const unsigned char* bytes, std::size_t lines, std::uint32_t offset) {
     for (std::size_t i = 0; i < lines; ++i, bytes += 16, into += dump_line_width) {
-        if constexpr (vector)
-            vector_line(into, bytes);
-        else
-            plain_line(into, bytes);
+        plain_line(into, bytes);
         offset += 16;
         put_line_address(into + 68, offset);
     }
     return into;
 }
 
-char* plain_lines(char* into, const unsigned char* bytes, std::size_t lines, std::uint32_t offset) {
-    return lines_of<false>(into, bytes, lines, offset);
+// Upper-case hex digits of 16 nibbles: '0' + n, and 7 more from A on.
+[[gnu::always_inline]] inline u8x16 hex_of(u8x16 nibbles) {
+    u8x16 letters = reinterpret_cast<u8x16>(reinterpret_cast<s8x16>(nibbles) > 9) & 7;
+    return nibbles + '0' + letters;
+}
+
+// The bytes of `v` moved `by` places towards the end (zeros come in) or towards the front.
+template <int by> [[gnu::always_inline]] inline u8x16 shifted_up(u8x16 v) {
+    return __builtin_shufflevector(
+        u8x16{}, v, (16 - by + 0), (16 - by + 1), (16 - by + 2), (16 - by + 3), (16 - by + 4),
+        (16 - by + 5), (16 - by + 6), (16 - by + 7), (16 - by + 8), (16 - by + 9), (16 - by + 10),
+        (16 - by + 11), (16 - by + 12), (16 - by + 13), (16 - by + 14), (16 - by + 15));
+}
+template <int by> [[gnu::always_inline]] inline u8x16 shifted_down(u8x16 v) {
+    return __builtin_shufflevector(v, u8x16{}, by + 0, by + 1, by + 2, by + 3, by + 4, by + 5,
+                                   by + 6, by + 7, by + 8, by + 9, by + 10, by + 11, by + 12,
+                                   by + 13, by + 14, by + 15);
+}
+
+// One line in five 16-byte stores, from its third byte on: every cell's two blanks travel with
+// the digits in front of them in the first half ("XX  " from the third byte, the last blanks being
+// the gap) and behind them in the second ("  XX"). The fifth store, `tail`, is the last cell's
+// digits, the line end, the next address and the two blanks that open the next line; the caller
+// gives it without the digits, which come from here. The first two bytes of the line are written
+// by the line before (or by the caller for the first).
+[[gnu::always_inline]] inline void vector_line(char* into, const unsigned char* bytes, u8x16 tail) {
+    u8x16 code;
+    std::memcpy(&code, bytes, 16);
+    u8x16 high = hex_of(code >> 4);
+    u8x16 low = hex_of(code & 15);
+    // The two digits of byte i at 2i and 2i + 1: bytes 0 to 7, then 8 to 15.
+    u8x16 pairs0 =
+        __builtin_shufflevector(high, low, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    u8x16 pairs1 = __builtin_shufflevector(high, low, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29,
+                                           14, 30, 15, 31);
+    const u8x16 blanks = u8x16{} + ' ';
+    u8x16 first = __builtin_shufflevector(pairs0, blanks, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21,
+                                          6, 7, 22, 23);
+    u8x16 second = __builtin_shufflevector(pairs0, blanks, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28,
+                                           29, 14, 15, 30, 31);
+    u8x16 third = __builtin_shufflevector(blanks, pairs1, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21,
+                                          6, 7, 22, 23);
+    u8x16 fourth = __builtin_shufflevector(blanks, pairs1, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28,
+                                           29, 14, 15, 30, 31);
+    std::memcpy(into + 2, &first, 16);
+    std::memcpy(into + 18, &second, 16);
+    std::memcpy(into + 34, &third, 16);
+    std::memcpy(into + 50, &fourth, 16);
+    tail |= shifted_down<14>(pairs1);
+    std::memcpy(into + 64, &tail, 16);
+}
+
+// The tail of a line (see vector_line) whose next address is `offset`, with a zero byte for the
+// address's second to last digit, the one that changes from line to line.
+inline u8x16 tail_of_group(std::uint32_t offset) {
+    unsigned char text[16] = {0, 0, '\r', '\n'};
+    put_dump_address(reinterpret_cast<char*>(text) + 4, offset);
+    text[10] = 0;
+    text[14] = ' ';
+    text[15] = ' ';
+    u8x16 tail;
+    std::memcpy(&tail, text, 16);
+    return tail;
+}
+
+// The second to last address digit in its place in a tail, by value.
+struct tail_digits {
+    alignas(16) unsigned char digit[16][16];
+    constexpr tail_digits() : digit{} {
+        for (int k = 0; k < 16; ++k)
+            digit[k][10] = static_cast<unsigned char>(hex_digits[k]);
+    }
+    u8x16 operator[](unsigned k) const {
+        u8x16 v;
+        std::memcpy(&v, digit[k], 16);
+        return v;
+    }
+};
+constexpr tail_digits address_digits;
+
+// Lines in groups that share the address but for its second to last digit (the next addresses
+// of a group lie in one block of 256). The last line stops at its own end: its tail goes two
+// bytes lower, behind the last cell, and leaves out the next line's blanks.
+[[gnu::always_inline]] inline char* vector_lines_body(char* into, const unsigned char* bytes,
+                                                      std::size_t lines, std::uint32_t offset) {
+    if (lines == 0) return into;
+    std::memcpy(into, "  ", 2);
+    while (lines > 1) {
+        std::uint32_t next = offset + 16;
+        unsigned digit = next >> 4 & 15;
+        std::size_t count = 16 - digit;
+        if (count > lines - 1) count = lines - 1;
+        u8x16 group = tail_of_group(next);
+        for (std::size_t i = 0; i < count; ++i, bytes += 16, into += dump_line_width)
+            vector_line(into, bytes, group | address_digits[digit + static_cast<unsigned>(i)]);
+        lines -= count;
+        offset += static_cast<std::uint32_t>(16 * count);
+    }
+    char last[dump_line_width + 2];
+    vector_line(last, bytes, u8x16{});
+    std::memcpy(into + 2, last + 2, 64);
+    std::memcpy(into + 66, "\r\n", 2);
+    put_line_address(into + 68, offset + 16);
+    return into + dump_line_width;
 }
 
 char* vector_lines(char* into, const unsigned char* bytes, std::size_t lines,
                    std::uint32_t offset) {
-    return lines_of<true>(into, bytes, lines, offset);
+    return vector_lines_body(into, bytes, lines, offset);
 }
 
 #if RIZIZAZI_AVX2_DUMP
 [[gnu::target("avx2")]] char* avx2_lines(char* into, const unsigned char* bytes, std::size_t lines,
                                          std::uint32_t offset) {
-    return lines_of<true>(into, bytes, lines, offset);
+    return vector_lines_body(into, bytes, lines, offset);
 }
 #endif
 } // namespace
