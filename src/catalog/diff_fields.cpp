@@ -116,12 +116,14 @@ bool module_comparer::compare(const catalog_module& old_module, const catalog_mo
     into = {};
     into.old_object.Parse(old_text.data(), old_text.size());
     into.new_object.Parse(new_text.data(), new_text.size());
-    for (auto& member : into.old_object.GetObject()) {
-        std::string_view name(member.name.GetString(), member.name.GetStringLength());
+    // Members by count, not by comparing RapidJSON's iterators, whose comparison C++20 finds
+    // ambiguous.
+    auto member = into.old_object.MemberBegin();
+    for (rapidjson::SizeType i = 0; i < into.old_object.MemberCount(); ++i, ++member) {
+        std::string_view name(member->name.GetString(), member->name.GetStringLength());
         if (name == "nr" || name == "entry_start") continue;
-        const rapidjson::Value& old_value = member.value;
-        auto found = into.new_object.FindMember(member.name);
-        const rapidjson::Value& new_value = found->value;
+        const rapidjson::Value& old_value = member->value;
+        const rapidjson::Value& new_value = into.new_object[member->name];
         if (name == "externals" && old_value.IsArray() && new_value.IsArray()) {
             into.externals = compare_externals(old_module.externals, new_module.externals);
             if (into.externals.empty()) continue;

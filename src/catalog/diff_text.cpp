@@ -114,10 +114,12 @@ class diff_text final : public diff_layout {
     // An object of words (raw) by the words that differ, each on a line of its own.
     void member_lines(const std::string& field, const rapidjson::Value& old_value,
                       const rapidjson::Value& new_value) {
-        for (const auto& member : old_value.GetObject()) {
-            auto found = new_value.FindMember(member.name);
-            if (found == new_value.MemberEnd() || found->value == member.value) continue;
-            field_line(field + "." + member.name.GetString(), member.value, found->value);
+        auto member = old_value.MemberBegin();
+        for (rapidjson::SizeType i = 0; i < old_value.MemberCount(); ++i, ++member) {
+            if (!new_value.HasMember(member->name)) continue;
+            const rapidjson::Value& other = new_value[member->name];
+            if (other == member->value) continue;
+            field_line(field + "." + member->name.GetString(), member->value, other);
         }
     }
     void external_line(std::string_view what, const module_name& name, std::string_view detail) {

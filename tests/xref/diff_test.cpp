@@ -63,8 +63,9 @@ std::string place_of(const rapidjson::Value& v) {
 
 std::set<std::string> member_names(const rapidjson::Value& object) {
     std::set<std::string> names;
-    for (const auto& member : object.GetObject())
-        names.emplace(member.name.GetString(), member.name.GetStringLength());
+    auto member = object.MemberBegin();
+    for (rapidjson::SizeType i = 0; i < object.MemberCount(); ++i, ++member)
+        names.emplace(member->name.GetString(), member->name.GetStringLength());
     return names;
 }
 
