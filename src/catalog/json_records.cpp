@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "catalog/field_texts.hpp"
 #include "library/module_kind.hpp"
 #include "library/param_code.hpp"
 #include "text/format.hpp"
+#include <rapidjson/internal/itoa.h>
 
 namespace {
 // A member name, its length known when the code is compiled.
@@ -85,43 +87,36 @@ void write_externals(json_writer& w, const catalog_module& m) {
 // Every descriptor word under its own name; a SUM entry holds only the first five. The object
 // holds only names and numbers, nothing to escape, so it is laid out here in one piece.
 void write_raw(json_writer& w, const catalog_module& m) {
+    static constexpr std::string_view names[] = {
+        "{\"des_length\":",    ",\"pages\":",         ",\"pagesize\":",      ",\"last\":",
+        ",\"work\":",          ",\"entry_aux\":",     ",\"entry\":",         ",\"except_aux\":",
+        ",\"except\":",        ",\"appetit\":",       ",\"offset\":",        ",\"source_date\":",
+        ",\"source_time\":",   ",\"version_major\":", ",\"version_minor\":", ",\"compiler_id\":",
+        ",\"release_major\":", ",\"release_minor\":", ",\"nparams\":",       ",\"object_date\":",
+        ",\"object_time\":"};
     const module_descriptor& d = m.entry.d;
+    const unsigned words[] = {
+        d.des_length,       d.pages,         d.pagesize,      d.last,          d.work,
+        d.entry_aux,        d.entry,         d.except_aux,    d.except,        d.appetit,
+        d.offset,           d.source_date,   d.source_time,   d.version_major, d.version_minor,
+        d.compiler_id,      d.release_major, d.release_minor, d.nparams,       m.stamp.object_date,
+        m.stamp.object_time};
+    static_assert(std::size(names) == std::size(words));
+    // The words from entry_aux to nparams belong to a named entry only.
+    constexpr std::size_t first_named = 5, last_named = 18;
     bool named = d.work != work_sum;
     char text[640];
     char* at = text;
-    auto word = [&](std::string_view name, unsigned value, bool held) {
-        char opening = at == text ? '{' : ',';
-        *at++ = opening;
-        *at++ = '"';
-        at = std::copy(name.begin(), name.end(), at);
-        *at++ = '"';
-        *at++ = ':';
-        if (held)
-            at = put_decimal(at, value);
-        else
-            at = std::copy_n("null", 4, at);
-    };
-    word("des_length", d.des_length, true);
-    word("pages", d.pages, true);
-    word("pagesize", d.pagesize, true);
-    word("last", d.last, true);
-    word("work", d.work, true);
-    word("entry_aux", d.entry_aux, named);
-    word("entry", d.entry, named);
-    word("except_aux", d.except_aux, named);
-    word("except", d.except, named);
-    word("appetit", d.appetit, named);
-    word("offset", d.offset, named);
-    word("source_date", d.source_date, named);
-    word("source_time", d.source_time, named);
-    word("version_major", d.version_major, named);
-    word("version_minor", d.version_minor, named);
-    word("compiler_id", d.compiler_id, named);
-    word("release_major", d.release_major, named);
-    word("release_minor", d.release_minor, named);
-    word("nparams", d.nparams, named);
-    word("object_date", m.stamp.object_date, true);
-    word("object_time", m.stamp.object_time, true);
+    for (std::size_t i = 0; i < std::size(words); ++i) {
+        std::memcpy(at, names[i].data(), names[i].size());
+        at += names[i].size();
+        if (named || i < first_named || i > last_named) {
+            at = rapidjson::internal::u32toa(words[i], at);
+        } else {
+            std::memcpy(at, "null", 4);
+            at += 4;
+        }
+    }
     *at++ = '}';
     w.raw_value(std::string_view(text, static_cast<std::size_t>(at - text)),
                 rapidjson::kObjectType);
