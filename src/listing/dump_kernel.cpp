@@ -24,6 +24,7 @@ void put_dump_address(char* into, std::uint32_t offset) {
 namespace {
 using u8x16 = unsigned char __attribute__((vector_size(16)));
 using s8x16 = signed char __attribute__((vector_size(16)));
+using u16x8 = std::uint16_t __attribute__((vector_size(16)));
 
 // The two hex digits of a byte, as they stand in its cell.
 inline const char* digit_pair(unsigned b) {
@@ -112,14 +113,27 @@ template <int by> [[gnu::always_inline]] inline u8x16 shifted_down(u8x16 v) {
 
 // The tail of a line (see vector_line) whose next address is `offset`, with a zero byte for the
 // address's second to last digit, the one that changes from line to line.
-inline u8x16 tail_of_group(std::uint32_t offset) {
-    unsigned char text[16] = {0, 0, '\r', '\n'};
-    put_dump_address(reinterpret_cast<char*>(text) + 4, offset);
-    text[10] = 0;
-    text[14] = ' ';
-    text[15] = ' ';
-    u8x16 tail;
-    std::memcpy(&tail, text, 16);
+[[gnu::always_inline]] inline u8x16 tail_of_group(std::uint32_t offset) {
+    if (offset > 0xFFFF) {
+        unsigned char text[16] = {0, 0, '\r', '\n'};
+        put_dump_address(reinterpret_cast<char*>(text) + 4, offset);
+        text[10] = 0;
+        text[14] = ' ';
+        text[15] = ' ';
+        u8x16 tail;
+        std::memcpy(&tail, text, 16);
+        return tail;
+    }
+    // Up to FFFF the address is six blanks, or four and the digits of its high byte, then the
+    // changing digit and a zero.
+    u8x16 tail = {0, 0, '\r', '\n', ' ', ' ', ' ', ' ', ' ', ' ', 0, '0', ' ', ' ', ' ', ' '};
+    if (offset > 0xFF) {
+        u16x8 words = reinterpret_cast<u16x8>(tail);
+        std::uint16_t pair;
+        std::memcpy(&pair, digit_pair(offset >> 8), 2);
+        words[4] = pair;
+        tail = reinterpret_cast<u8x16>(words);
+    }
     return tail;
 }
 
