@@ -67,10 +67,28 @@ externals_change compare_externals(const std::vector<external_record>& old_recor
             change.added.push_back(new_list[n++].value);
         } else {
             const external_value &a = old_list[o++].value, &b = new_list[n++].value;
-            if (a.uses != b.uses) change.uses.push_back({a.name, a.uses, b.uses});
+            change.uses.push_back({a.name, a.uses, b.uses});
             if (a.nparams != b.nparams) change.nparams.push_back({a.name, a.nparams, b.nparams});
         }
     }
+    // A name is one member of the uses: the matched records of one name count together, as one
+    // caller of it; of the parameter counts, the first record of a name whose count differs.
+    std::vector<external_count_change> uses;
+    for (const external_count_change& c : change.uses) {
+        if (!uses.empty() && same_name(uses.back().name, c.name)) {
+            uses.back().old_value += c.old_value;
+            uses.back().new_value += c.new_value;
+        } else {
+            uses.push_back(c);
+        }
+    }
+    std::erase_if(uses, [](const external_count_change& c) { return c.old_value == c.new_value; });
+    change.uses = std::move(uses);
+    auto repeated = std::unique(change.nparams.begin(), change.nparams.end(),
+                                [](const external_count_change& a, const external_count_change& b) {
+                                    return same_name(a.name, b.name);
+                                });
+    change.nparams.erase(repeated, change.nparams.end());
     return change;
 }
 // Whether two modules are alike in everything the module object is made of but nr and

@@ -20,7 +20,7 @@ struct external_value {
 };
 struct external_count_change {
     module_name name;
-    std::uint16_t old_value = 0, new_value = 0;
+    std::uint32_t old_value = 0, new_value = 0;
 };
 struct externals_change {
     std::vector<external_value> added, removed;

@@ -192,6 +192,26 @@ TEST(diff, a_file_against_itself_is_the_same) {
     }
 }
 
+// Two records of one external name are one routine called: their uses count together, whatever
+// their order, and the name is one member of the uses.
+TEST(diff, records_of_one_external_name_count_together) {
+    fixture::temp_dir dir;
+    fixture::write_library(dir.path() / "old.p22",
+                           {.entries = {module("M", {{"X", 1}, {"X", 2}})}});
+    fixture::write_library(dir.path() / "swapped.p22",
+                           {.entries = {module("M", {{"X", 2}, {"X", 1}})}});
+    fixture::write_library(dir.path() / "more.p22",
+                           {.entries = {module("M", {{"X", 1}, {"X", 5}})}});
+    EXPECT_EQ(run_long({"--diff", "old.p22", "swapped.p22"}).status, 0);
+    auto run = run_long({"--diff", "--format=json", "old.p22", "more.p22"});
+    ASSERT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(link_fixture::schema_errors(run.out, "diff.schema.json"), "");
+    EXPECT_NE(run.out.find("\"externals\":{\"added\":[],\"removed\":[],\"uses\":{\"X\":{\"old\":3,"
+                           "\"new\":6}},\"nparams\":{}}"),
+              std::string::npos)
+        << run.out;
+}
+
 TEST(diff, statuses_like_diff) {
     fixture::temp_dir dir;
     fixture::write_library(dir.path() / "old.p22", old_version());
