@@ -22,7 +22,8 @@ class csv_row {
     void field(std::string_view value) {
         if (fields_++ > 0) text_ += ',';
         bool plain = true;
-        for (char c : value) plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
+        for (char c : value)
+            plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
         if (plain) {
             text_.append(value);
             return;
@@ -35,8 +36,8 @@ class csv_row {
         text_ += '"';
     }
     void number(std::int64_t n) { field(int_text(n).view()); }
-    void optional(const std::optional<std::string>& value) {
-        field(value ? std::string_view(*value) : std::string_view{});
+    void optional(const std::optional<field_text>& value) {
+        field(value ? value->view() : std::string_view{});
     }
     std::string_view line() {
         text_ += "\r\n";
@@ -68,9 +69,9 @@ class csv_rows final : public catalog_writer {
         row_.optional(named ? stamp_text(d.source_date, d.source_time) : std::nullopt);
         row_.optional(d.work == work_data ? stamp_text(d.entry_aux, d.entry)
                                           : stamp_text(m.stamp.object_date, m.stamp.object_time));
-        row_.field(named ? point_number_text(d.version_major, d.version_minor) : "");
+        row_.field(named ? point_number_text(d.version_major, d.version_minor).view() : "");
         row_.field(named ? compiler_name(d.compiler_id) : "");
-        row_.field(named ? point_number_text(d.release_major, d.release_minor) : "");
+        row_.field(named ? point_number_text(d.release_major, d.release_minor).view() : "");
         row_.number(d.des_length + code_length_of(d));
         row_.field(named ? std::to_string(d.nparams) : "");
         row_.field(m.library ? std::to_string(m.externals.size()) : "");

@@ -1,6 +1,7 @@
 #include "catalog/field_texts.hpp"
 
 #include "library/param_code.hpp"
+#include "text/format.hpp"
 
 namespace {
 bool leap_year(int year) {
@@ -12,11 +13,11 @@ int days_in_month(int year, int month) {
     return month == 2 && leap_year(year) ? 29 : days[month - 1];
 }
 
-void put_digits(std::string& text, int value, int digits) {
-    char field[8];
+// `value` in exactly `digits` decimal digits, with leading zeros.
+char* put_digits(char* at, int value, int digits) {
     for (int i = digits - 1; i >= 0; --i, value /= 10)
-        field[i] = static_cast<char>('0' + value % 10);
-    text.append(field, static_cast<std::size_t>(digits));
+        at[i] = static_cast<char>('0' + value % 10);
+    return at + digits;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -58,31 +59,39 @@ std::size_t utf8_sequence(std::string_view bytes) {
 }
 } // namespace
 
-std::optional<std::string> stamp_text(std::uint16_t date, std::uint16_t time) {
+std::optional<field_text> stamp_text(std::uint16_t date, std::uint16_t time) {
     int year = 1900 + (date >> 9), month = date >> 5 & 0xF, day = date & 0x1F;
     int hour = time >> 6 & 0x1F, minute = time & 0x3F;
     if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) return std::nullopt;
     if (hour > 23 || minute > 59) return std::nullopt;
-    std::string text;
-    put_digits(text, year, 4);
-    text += '-';
-    put_digits(text, month, 2);
-    text += '-';
-    put_digits(text, day, 2);
-    text += 'T';
-    put_digits(text, hour, 2);
-    text += ':';
-    put_digits(text, minute, 2);
+    field_text text;
+    char* at = text.data;
+    at = put_digits(at, year, 4);
+    *at++ = '-';
+    at = put_digits(at, month, 2);
+    *at++ = '-';
+    at = put_digits(at, day, 2);
+    *at++ = 'T';
+    at = put_digits(at, hour, 2);
+    *at++ = ':';
+    at = put_digits(at, minute, 2);
+    text.size = static_cast<std::uint8_t>(at - text.data);
     return text;
 }
 
-std::string point_number_text(unsigned major, unsigned minor) {
-    return std::to_string(major) + "." + std::to_string(minor);
+field_text point_number_text(unsigned major, unsigned minor) {
+    field_text text;
+    char* at = put_decimal(text.data, major);
+    *at++ = '.';
+    at = put_decimal(at, minor);
+    text.size = static_cast<std::uint8_t>(at - text.data);
+    return text;
 }
 
 std::string byte_text(std::string_view bytes) {
     bool ascii = true;
-    for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    for (char c : bytes)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii) return std::string(bytes);
     std::string text;
     text.reserve(bytes.size() * 2);
@@ -101,8 +110,15 @@ std::string param_class_name(unsigned param_class) {
     return "class_" + std::to_string(param_class);
 }
 
-std::string digest_text(const unsigned char (&digest)[16]) {
-    return hex_bytes(std::string_view(reinterpret_cast<const char*>(digest), 16));
+field_text digest_text(const unsigned char (&digest)[16]) {
+    constexpr char digits[] = "0123456789abcdef";
+    field_text text;
+    for (int i = 0; i < 16; ++i) {
+        text.data[2 * i] = digits[digest[i] >> 4];
+        text.data[2 * i + 1] = digits[digest[i] & 15];
+    }
+    text.size = 32;
+    return text;
 }
 
 path_text path_text_of(std::string_view bytes) {

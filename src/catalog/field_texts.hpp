@@ -6,12 +6,20 @@
 
 // The decoded fields of the catalog as the short texts scripts see.
 
+// A short text of the catalog's own making, held by value, so a field costs no heap.
+struct field_text {
+    char data[32];
+    std::uint8_t size = 0;
+    std::string_view view() const { return {data, size}; }
+    operator std::string_view() const { return view(); }
+};
+
 // "YYYY-MM-DDTHH:MM" of a packed date and time word, or none unless the date is a real calendar day
 // and the time a real hour and minute. The time mark is not part of the time.
-std::optional<std::string> stamp_text(std::uint16_t date, std::uint16_t time);
+std::optional<field_text> stamp_text(std::uint16_t date, std::uint16_t time);
 
 // "major.minor", both in decimal: a version or a release.
-std::string point_number_text(unsigned major, unsigned minor);
+field_text point_number_text(unsigned major, unsigned minor);
 
 // Bytes as text with each byte taken as the code point of the same number (U+0000 to U+00FF),
 // written as UTF-8: a name shows every byte it holds, and the text is always valid.
@@ -23,7 +31,7 @@ std::string param_kind_name(unsigned kind);
 std::string param_class_name(unsigned param_class);
 
 // 32 lower-case hex digits of a 16-byte digest, in its byte order.
-std::string digest_text(const unsigned char (&digest)[16]);
+field_text digest_text(const unsigned char (&digest)[16]);
 
 // A file name as given, for the catalog: the text as UTF-8 with each invalid byte as U+FFFD, and
 // whether it was valid as it stood.

@@ -22,7 +22,7 @@ void string_value(json_writer& w, std::string_view text) {
 }
 
 // A text of the catalog's own making, or null.
-void optional_plain(json_writer& w, const std::optional<std::string>& text) {
+void optional_plain(json_writer& w, const std::optional<field_text>& text) {
     if (text)
         w.plain_string(*text);
     else
