@@ -1,9 +1,13 @@
-/* Reference for the DETAIL listing's code dump: walks an object library
- * once and writes every code area as hex, 16 bytes a line behind an
- * address column, in the dump layout of the DETAIL listing (placeholders
- * for the date and time words, a gap after the eighth byte). Bytes are
- * formatted through a 256-entry table of "  XX" strings into a 64 KiB
- * output buffer.
+/* The C floor for the DETAIL listing's code dump: a plain C hex dump in
+ * the tool's dump layout, through a 256-entry table of 4-byte "  XX" cells,
+ * with 64 KiB reads and a 64 KiB output buffer. It walks an object library
+ * once and writes every code area 16 bytes a line behind its address
+ * column: the placeholders for the date and time words, the gap after the
+ * eighth byte, CR LF line ends, and addresses of two hex digits up to FF,
+ * four up to FFFF and as many as they need above. Every dump line is the
+ * tool's byte for byte; in place of the DETAIL heading and descriptor line
+ * each entry gets a short line with its number and name, and there are no
+ * page breaks (one line in 60 on the tool's side).
  *
  * usage: ref_hexdump LIBRARY > dump
  */
@@ -15,18 +19,22 @@ static char hex_cells[256][4];
 
 static const char hex_digits[] = "0123456789ABCDEF";
 
-/* Dump address: two hex digits up to FF, four above, right-aligned in 8. */
+/* Dump address: two hex digits up to FF, four up to FFFF, then as many as
+ * it needs, right-aligned in 8. */
 static void put_address(int64_t a) {
     char* p = writer_room(&out, 8);
     memset(p, ' ', 8);
     if (a <= 0xFF) {
         p[6] = hex_digits[a >> 4 & 15];
         p[7] = hex_digits[a & 15];
-    } else {
+    } else if (a <= 0xFFFF) {
         p[4] = hex_digits[a >> 12 & 15];
         p[5] = hex_digits[a >> 8 & 15];
         p[6] = hex_digits[a >> 4 & 15];
         p[7] = hex_digits[a & 15];
+    } else {
+        for (int i = 7; a != 0; --i, a >>= 4)
+            p[i] = hex_digits[a & 15];
     }
     out.len += 8;
 }
@@ -44,8 +52,8 @@ static void put_byte(int64_t j, unsigned char b) {
         out.len += 2;
         break;
     case 15:
-        p[4] = '\n';
-        out.len += 1;
+        memcpy(p + 4, "\r\n", 2);
+        out.len += 2;
         put_address(j + 1);
         writer_put(&out, "  ", 2);
         break;
@@ -63,14 +71,14 @@ static void put_line(int64_t j, const unsigned char* src) {
     memcpy(p + 32, "  ", 2);
     for (int k = 0; k < 8; ++k)
         memcpy(p + 34 + 4 * k, hex_cells[src[8 + k]], 4);
-    p[66] = '\n';
-    out.len += 67;
+    memcpy(p + 66, "\r\n", 2);
+    out.len += 68;
     put_address(j + 16);
     writer_put(&out, "  ", 2);
 }
 
 static void dump_code(int64_t code_length) {
-    static const char head[] = "    addr    code                              code\n";
+    static const char head[] = "    addr    code                              code\r\n";
     static const char first[] = "      00    date    time  ";
     writer_put(&out, head, sizeof head - 1);
     writer_put(&out, first, sizeof first - 1);
@@ -95,7 +103,7 @@ static void dump_code(int64_t code_length) {
         while (src < end)
             put_byte(j++, *src++);
     }
-    writer_put(&out, "\n", 1);
+    writer_put(&out, "\r\n", 2);
 }
 
 int main(int argc, char** argv) {
@@ -125,7 +133,7 @@ int main(int argc, char** argv) {
         writer_uint(&out, ++module_nr, 3);
         writer_put(&out, "  ", 2);
         writer_name(&out, e.name);
-        writer_put(&out, "\n", 1);
+        writer_put(&out, "\r\n", 2);
 
         reader_word(&in); /* object date */
         reader_word(&in); /* object time */

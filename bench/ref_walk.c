@@ -1,7 +1,9 @@
-/* Reference for the LOOKUP listing: walks an object library once and
- * prints one line per module with its number, name and size (descriptor
- * plus code area). It does the least work a LOOKUP listing can do, so its
- * run time is the yardstick for rizizazi's.
+/* The C floor for the LOOKUP listing: a plain C walk of the library with
+ * 64 KiB reads and a 64 KiB output buffer, one formatted line per module
+ * (its number, name and size: descriptor plus code area). It walks the
+ * file once, front to back, skipping what a LOOKUP listing skips, and does
+ * the least work such a listing can do, so its run time is the yardstick
+ * for rizizazi's.
  *
  * usage: ref_walk LIBRARY > listing
  */
