@@ -54,6 +54,7 @@ class xref_json {
     void callers_of(const name_run& run) {
         w_.StartArray();
         for (std::uint32_t i = run.first; i < run.first + run.count; ++i) {
+            table_.prefetch_caller(i + xref_table::prefetch_distance);
             const xref_call& call = table_.calls()[i];
             const xref_module& caller = table_.modules()[call.caller];
             w_.StartObject();

@@ -74,6 +74,13 @@ class xref_table {
     std::uint32_t definition_of(std::uint32_t called_run) const { return definition_[called_run]; }
     // For each run of defined(): whether anything in the set calls the name.
     bool is_called(std::uint32_t defined_run) const { return name_called_[defined_run]; }
+    // Asks for the caller of a call some way ahead of the one being written: the callers of a
+    // name lie anywhere in modules(), and a large set's list of callers goes at the speed of
+    // memory otherwise.
+    void prefetch_caller(std::uint32_t call) const {
+        if (call < calls_.size()) __builtin_prefetch(&modules_[calls_[call].caller]);
+    }
+    static constexpr std::uint32_t prefetch_distance = 16;
     // The run of called() a call belongs to.
     std::uint32_t called_run_of(std::uint32_t call) const { return call_run_[call]; }
     // The run of defined() a module's name belongs to.

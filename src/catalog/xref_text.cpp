@@ -103,6 +103,10 @@ class xref_text {
             if (!resolved_too && table_.definition_of(r) != xref_table::none) continue;
             const name_run& run = table_.called()[r];
             for (std::uint32_t i = run.first; i < run.first + run.count; ++i) {
+                table_.prefetch_caller(i + xref_table::prefetch_distance);
+                if (std::uint32_t ahead = i + xref_table::prefetch_distance;
+                    ahead < table_.calls().size())
+                    __builtin_prefetch(&shown_[table_.calls()[ahead].caller]);
                 const xref_call& call = table_.calls()[i];
                 const xref_module& caller = table_.modules()[call.caller];
                 put("  ");
