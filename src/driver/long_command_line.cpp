@@ -191,12 +191,13 @@ int report_one_file(host_context& host, long_host& io, std::string_view name,
     if (outcome.status == status_ok) return status_ok;
     if (outcome.status == status_break && outcome.failure.kind == failure_kind::none)
         return status_break;
-    std::string text = shown_name(name) + ": ";
-    if (outcome.failure)
-        text += failure_text(outcome.failure);
-    else
-        text += "the report stopped with status " + std::to_string(outcome.status);
-    say.say(text);
+    if (!outcome.failure) {
+        // Nothing was read wrong: the file could not be opened (or closed) where the report did.
+        say.say(shown_name(name) + ": could not be opened for the report (status " +
+                std::to_string(outcome.status) + ")");
+        return status_usage;
+    }
+    say.say(shown_name(name) + ": " + failure_text(outcome.failure));
     return status_unread;
 }
 
