@@ -7,9 +7,9 @@
 # Without an argument the tool and the helpers are built with the "bench"
 # preset (build-bench/, Release). The libraries are generated under
 # bench/data/ when missing or older than the generator. Every timed run
-# sends its output to /dev/null and reads /dev/null as input; the timing
-# process is pinned to one core with taskset where possible, and the
-# programs it starts inherit that.
+# sends its output to /dev/null (the pipe rows through cat into it) and
+# reads /dev/null as input; the timing process is pinned to one core with
+# taskset where possible, and the programs it starts inherit that.
 #
 # Environment: BENCH_RUNS (timed runs per command, default 5),
 # BENCH_STARTUP_RUNS (runs of the start-up comparison, default 200).
@@ -141,6 +141,21 @@ if [ ! -e "$huge" ] || [ "$gen" -nt "$huge" ]; then
     fi
 fi
 
+# The DETAIL library with 1 GiB of code, under the same rule.
+code1g=$data/code1g.p22
+code1g_skip=""
+if [ ! -e "$code1g" ] || [ "$gen" -nt "$code1g" ]; then
+    avail_kib=$(df -Pk "$data" | awk 'NR == 2 { print $4 }')
+    if [ -n "$avail_kib" ] && [ "$avail_kib" -ge $((3 * 1024 * 1024 + 1050 * 1024)) ]; then
+        say "generating $code1g ..."
+        "$gen" detail "$code1g.tmp" 1024 || die "generator failed for $code1g"
+        mv -f "$code1g.tmp" "$code1g"
+    else
+        rm -f "$code1g"
+        code1g_skip="only ${avail_kib:-?} KiB free on the disk of $data"
+    fi
+fi
+
 # The tool takes DOS-style names: "lib-" and backslashes as separators.
 dos_name() { printf 'lib-%s' "${1//\//\\}"; }
 
@@ -151,6 +166,8 @@ dos_name() { printf 'lib-%s' "${1//\//\\}"; }
 # reports wall-clock and CPU (user + system) time and the exit code.
 #   median RUNS CMD...  one warm-up run, then "median_wall median_cpu exit"
 #   total RUNS CMD...   "total_wall total_cpu exit"
+#   pipe RUNS CMD...    like median, with the output going through a pipe into
+#                       cat (which writes to /dev/null); the CPU time is CMD's
 # The exit code is the first non-zero one seen (127: could not start).
 read -r -d '' timer_py <<'EOF'
 import os, statistics, sys, time
@@ -162,20 +179,33 @@ actions = [(os.POSIX_SPAWN_DUP2, null, 0), (os.POSIX_SPAWN_DUP2, null, 1),
 
 def run_once():
     start = time.perf_counter()
+    consumer = None
     try:
-        pid = os.posix_spawnp(cmd[0], cmd, os.environ, file_actions=actions)
+        if mode == "pipe":
+            r, w = os.pipe()
+            consumer = os.posix_spawnp("cat", ["cat"], os.environ, file_actions=[
+                (os.POSIX_SPAWN_DUP2, r, 0), (os.POSIX_SPAWN_DUP2, null, 1),
+                (os.POSIX_SPAWN_CLOSE, w)])
+            pid = os.posix_spawnp(cmd[0], cmd, os.environ, file_actions=[
+                actions[0], (os.POSIX_SPAWN_DUP2, w, 1), actions[2], (os.POSIX_SPAWN_CLOSE, r)])
+            os.close(r)
+            os.close(w)
+        else:
+            pid = os.posix_spawnp(cmd[0], cmd, os.environ, file_actions=actions)
     except OSError:
         print("- - 127")
         sys.exit(0)
     _, status, usage = os.wait4(pid, 0)
+    if consumer is not None:
+        os.waitpid(consumer, 0)
     wall = time.perf_counter() - start
     return wall, usage.ru_utime + usage.ru_stime, os.waitstatus_to_exitcode(status)
 
-if mode == "median":
+if mode != "total":
     run_once()
 results = [run_once() for _ in range(runs)]
 code = next((r[2] for r in results if r[2] != 0), 0)
-if mode == "median":
+if mode != "total":
     print("%.6f %.6f %d" % (statistics.median(r[0] for r in results),
                             statistics.median(r[1] for r in results), code))
 else:
@@ -289,24 +319,54 @@ r=$(ratio "$j_s" "$t_s")
 judge "jsonl vs LOOKUP" "$(le "$r" 3 && echo 1)" "$j_rc"
 row "$w" "rizizazi jsonl vs LOOKUP" "$(secs "$j_s")" "$r" "<= 3" "$result"
 
-# DETAIL on 128 MB of code.
-w="DETAIL 128 MB of code"
-read -r ref_s _ ref_rc <<<"$(measure median "$runs" "$helpers_dir/ref_hexdump" "$data/code.p22")"
-row "$w" ref_hexdump "$(secs "$ref_s")" "" "" "reference (exit ${ref_rc:-?})"
-xxd_s=""
-if command -v xxd >/dev/null 2>&1; then
-    read -r xxd_s _ xxd_rc <<<"$(measure median "$runs" xxd "$data/code.p22")"
-    row "$w" xxd "$(secs "$xxd_s")" "" "" "information (exit ${xxd_rc:-?})"
+# DETAIL on 128 MB and 1 GB of code, in CPU time (user + system), with the
+# rate of code bytes read; then through a pipe against cat moving the same
+# bytes of output (both ends of the pipe on the one pinned CPU).
+detail_rows() { # LIBRARY LABEL
+    local lib=$1 w="DETAIL $2, cpu" ref_c ref_rc t_c t_rc xxd_c xxd_rc size
+    size=$(stat -c %s "$lib")
+    read -r _ ref_c ref_rc <<<"$(measure median "$runs" "$helpers_dir/ref_hexdump" "$lib")"
+    row "$w" ref_hexdump "$(secs "$ref_c")" "" "" "reference (exit ${ref_rc:-?})"
+    xxd_c=""
+    if [ "$2" = "128 MB" ] && command -v xxd >/dev/null 2>&1; then
+        read -r _ xxd_c xxd_rc <<<"$(measure median "$runs" xxd "$lib")"
+        row "$w" xxd "$(secs "$xxd_c")" "" "" "information (exit ${xxd_rc:-?})"
+    elif [ "$2" = "128 MB" ]; then
+        skip "$w" xxd "xxd not found"
+    fi
+    read -r _ t_c t_rc <<<"$(measure median "$runs" "$tool" "$(dos_name "$lib")" /d/q)"
+    r=$(ratio "$t_c" "$ref_c")
+    judge "DETAIL $2 vs ref_hexdump" "$(le "$r" 0.6 && echo 1)" "$t_rc"
+    row "$w" "rizizazi vs ref_hexdump" "$(secs "$t_c")" "$r" "<= 0.6" \
+        "$result, $(calc "$size / ${t_c:-0} / 1e6" 0) MB/s in"
+    if [ -n "$xxd_c" ]; then
+        row "$w" "rizizazi vs xxd" "$(secs "$t_c")" "$(ratio "$t_c" "$xxd_c")" "" information
+    fi
+}
+detail_rows "$data/code.p22" "128 MB"
+if [ -n "$code1g_skip" ]; then
+    skip "DETAIL 1 GB, cpu" rizizazi "$code1g_skip"
 else
-    skip "$w" xxd "xxd not found"
+    detail_rows "$code1g" "1 GB"
 fi
-read -r t_s _ t_rc <<<"$(measure median "$runs" "$tool" "$(dos_name "$data/code.p22")" /d/q)"
-r=$(ratio "$t_s" "$ref_s")
-judge "DETAIL vs ref_hexdump" "$(le "$r" 1.2 && echo 1)" "$t_rc"
-row "$w" "rizizazi vs ref_hexdump" "$(secs "$t_s")" "$r" "<= 1.2" "$result"
-if [ -n "$xxd_s" ]; then
-    row "$w" "rizizazi vs xxd" "$(secs "$t_s")" "$(ratio "$t_s" "$xxd_s")" "" information
+
+w="DETAIL 128 MB, pipe"
+dump=$data/code.dump
+avail_kib=$(df -Pk "$data" | awk 'NR == 2 { print $4 }')
+if [ -n "$avail_kib" ] && [ "$avail_kib" -ge $((3 * 1024 * 1024 + 700 * 1024)) ] &&
+    "$tool" "$(dos_name "$data/code.p22")" /d/q </dev/null >"$dump"; then
+    read -r cat_wall cat_c cat_rc <<<"$(measure pipe "$runs" cat "$dump")"
+    row "$w" "cat of the same output" "$(secs "$cat_c")" "" "" \
+        "reference, $(calc "${cat_wall:-x}" 3) s wall (exit ${cat_rc:-?})"
+    read -r t_wall t_c t_rc <<<"$(measure pipe "$runs" "$tool" "$(dos_name "$data/code.p22")" /d/q)"
+    r=$(ratio "$t_c" "$cat_c")
+    judge "DETAIL through a pipe vs cat" "$(le "$r" 1.2 && echo 1)" "$t_rc"
+    row "$w" "rizizazi vs cat" "$(secs "$t_c")" "$r" "<= 1.2" \
+        "$result, $(calc "${t_wall:-x}" 3) s wall ($(ratio "$t_wall" "$cat_wall") of cat's)"
+else
+    skip "$w" rizizazi "no room for its 660 MB of output in $data, or no output was made"
 fi
+rm -f "$dump"
 
 # Peak memory of LOOKUP.
 mib() { with_unit "$(calc "${1:-x} / 1024")" MiB; }
