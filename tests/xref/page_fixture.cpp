@@ -25,10 +25,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::filesystem::path folder = argv[1];
-    fixture::write_library(folder / "lib_a.p22",
-                           {.entries = {module("MAIN", {{"SUB1", 2}, {"PRINTF", 3}}),
-                                        module("SUB1", {{"SUB2", 4}}), module("SUB2"),
-                                        module("<b>X</b>", {{"SUB2", 1}})}});
+    fixture::write_library(
+        folder / "lib_a.p22",
+        {.entries = {module("MAIN", {{"SUB1", 2}, {"PRINTF", 3}}), module("SUB1", {{"SUB2", 4}}),
+                     module("SUB2"), module("<b>X</b>", {{"SUB2", 1}})}});
     fixture::write_library(folder / "lib_b.p22",
                            {.entries = {module("SUB2"), module("ZED", {{"MAIN", 1}})}});
     return 0;

@@ -223,6 +223,8 @@ TEST(xref, exit_statuses_by_precedence) {
     xref_seen seen = seen_in(parsed(run.out));
     EXPECT_EQ(seen.callers, (std::vector<std::string>{"M: FIRST cut.p22@0 x1; M whole.p22@0 x1;"}));
     EXPECT_TRUE(seen.unresolved.empty());
+    // M calls itself, and so is called; FIRST is called by nothing.
+    EXPECT_EQ(seen.uncalled, (std::vector<std::string>{"FIRST cut.p22@0"}));
 }
 
 std::string read_text(const std::filesystem::path& path) {
