@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -7,10 +8,11 @@
 #include "catalog/diff_match.hpp"
 #include "host/console.hpp"
 
-// One side of a comparison: a file's name as given and its modules in file order.
+// One side of a comparison: a file's name as given and its modules in file order, kept in
+// blocks that never move, so a large file grows its list without a second copy of it.
 struct diff_side {
     std::string path;
-    std::vector<catalog_module> modules;
+    std::deque<catalog_module> modules;
 };
 
 // The layouts of a comparison. `begin` comes first, then every change in the new file's order,

@@ -21,7 +21,7 @@ int compare_keys(const module_key& a, const module_key& b) {
     return a.occurrence == b.occurrence ? 0 : a.occurrence < b.occurrence ? -1 : 1;
 }
 
-std::vector<module_key> keys_of(const std::vector<catalog_module>& modules) {
+std::vector<module_key> keys_of(const std::deque<catalog_module>& modules) {
     std::vector<module_key> keys(modules.size());
     for (std::uint32_t i = 0; i < modules.size(); ++i) {
         const module_descriptor& d = modules[i].entry.d;
@@ -43,8 +43,8 @@ std::vector<module_key> keys_of(const std::vector<catalog_module>& modules) {
 }
 } // namespace
 
-module_matching match_modules(const std::vector<catalog_module>& old_modules,
-                              const std::vector<catalog_module>& new_modules) {
+module_matching match_modules(const std::deque<catalog_module>& old_modules,
+                              const std::deque<catalog_module>& new_modules) {
     std::vector<module_key> old_keys = keys_of(old_modules), new_keys = keys_of(new_modules);
     module_matching result;
     std::size_t o = 0, n = 0;

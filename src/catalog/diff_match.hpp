@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "catalog/catalog_walk.hpp"
@@ -15,5 +16,5 @@ struct module_matching {
     std::vector<std::uint32_t> removed; // indices into the old modules, in file order
     std::vector<module_pair> matched;   // in the new file's order
 };
-module_matching match_modules(const std::vector<catalog_module>& old_modules,
-                              const std::vector<catalog_module>& new_modules);
+module_matching match_modules(const std::deque<catalog_module>& old_modules,
+                              const std::deque<catalog_module>& new_modules);
