@@ -37,8 +37,8 @@ constexpr std::size_t most_per_line = dump_line_width;
 static_assert(std::int64_t{65535} * 65535 < (std::int64_t{1} << 32));
 
 // Up to `lines` whole lines from offset `j` on (a multiple of 16), none of whose line ends opens
-// a page: as many as the console's buffer takes at once, at least one. They are counted even while
-// the output is dropped. Returns how many it wrote.
+// a page: as many as the console's buffer takes at once, at least one; while the output is
+// dropped, all of them are counted and none is laid out. Returns how many it took.
 std::size_t put_whole_lines(listing_context& ctx, dump_path path, const unsigned char* bytes,
                             std::size_t lines, std::int64_t j) {
     console_output& out = ctx.out();

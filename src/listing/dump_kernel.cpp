@@ -65,25 +65,19 @@ char* plain_lines(char* into, const unsigned char* bytes, std::size_t lines, std
     return nibbles + '0' + letters;
 }
 
-// The bytes of `v` moved `by` places towards the end (zeros come in) or towards the front.
-template <int by> [[gnu::always_inline]] inline u8x16 shifted_up(u8x16 v) {
-    return __builtin_shufflevector(
-        u8x16{}, v, (16 - by + 0), (16 - by + 1), (16 - by + 2), (16 - by + 3), (16 - by + 4),
-        (16 - by + 5), (16 - by + 6), (16 - by + 7), (16 - by + 8), (16 - by + 9), (16 - by + 10),
-        (16 - by + 11), (16 - by + 12), (16 - by + 13), (16 - by + 14), (16 - by + 15));
-}
+// The bytes of `v` moved `by` places towards the front, zeros coming in behind.
 template <int by> [[gnu::always_inline]] inline u8x16 shifted_down(u8x16 v) {
     return __builtin_shufflevector(v, u8x16{}, by + 0, by + 1, by + 2, by + 3, by + 4, by + 5,
                                    by + 6, by + 7, by + 8, by + 9, by + 10, by + 11, by + 12,
                                    by + 13, by + 14, by + 15);
 }
 
-// One line in five 16-byte stores, from its third byte on: every cell's two blanks travel with
-// the digits in front of them in the first half ("XX  " from the third byte, the last blanks being
-// the gap) and behind them in the second ("  XX"). The fifth store, `tail`, is the last cell's
-// digits, the line end, the next address and the two blanks that open the next line; the caller
-// gives it without the digits, which come from here. The first two bytes of the line are written
-// by the line before (or by the caller for the first).
+// One line in five 16-byte stores, from its third byte on: in the first half every cell's digits
+// are stored with the two blanks behind them ("XX  " from the third byte on, the last two blanks
+// being the gap), in the second with the two blanks in front ("  XX"). The fifth store is the last
+// cell's digits, the line end, the next address with its two blanks, and the two blanks that open
+// the next line: the caller gives `tail` without the digits, which come from here. The first two
+// bytes of a line are written with the line before it (by the caller for the first).
 [[gnu::always_inline]] inline void vector_line(char* into, const unsigned char* bytes, u8x16 tail) {
     u8x16 code;
     std::memcpy(&code, bytes, 16);
@@ -152,9 +146,9 @@ struct tail_digits {
 };
 constexpr tail_digits address_digits;
 
-// Lines in groups that share the address but for its second to last digit (the next addresses
-// of a group lie in one block of 256). The last line stops at its own end: its tail goes two
-// bytes lower, behind the last cell, and leaves out the next line's blanks.
+// Lines in groups whose next addresses lie in one block of 256, so that they differ only in their
+// second to last digit. The last line is laid out in a scratch line and copied without the blanks
+// that would open a line behind it, so nothing is written past the lines.
 [[gnu::always_inline]] inline char* vector_lines_body(char* into, const unsigned char* bytes,
                                                       std::size_t lines, std::uint32_t offset) {
     if (lines == 0) return into;
