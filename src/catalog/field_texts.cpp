@@ -107,7 +107,7 @@ std::string param_kind_name(unsigned kind) {
 std::string param_class_name(unsigned param_class) {
     if (param_class >= 1 && param_class <= std::size(param_class_text))
         return std::string(trimmed(param_class_text[param_class - 1]));
-    return "class_" + std::to_string(param_class);
+    return std::string(param_class_prefix) + std::to_string(param_class);
 }
 
 field_text digest_text(const unsigned char (&digest)[16]) {

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "driver/command_line.hpp"
+#include "driver/legacy_frame.hpp"
 #include "failure/end_of_program.hpp"
 #include "failure/key_unit.hpp"
 #include "failure/report_runtime_error.hpp"
@@ -28,21 +29,8 @@ void main_exit_procedure(void* module) {
     // A second close after the I/O check has closed the file fails silently; the end of the
     // program resets what it leaves pending.
     if (program.listing.library_open) program.listing.library_file.close(program.host);
-    report_runtime_error(program.host, program.failure, "**  Called from RIZIZAZI  ");
+    report_runtime_error(program.host, program.failure, called_from_line);
     program.failure.chain.current = program.saved;
-}
-
-void write_banner(console_output& out) {
-    constexpr std::string_view release = "RAREroruro,  rel. 1.23,   19";
-    constexpr std::string_view release_date = "92/10/16";
-    out.blanks(7);
-    out.put(release);
-    out.put(release_date.substr(0, 2));
-    out.put(".");
-    out.put(release_date.substr(3, 2));
-    out.put(".");
-    out.put(release_date.substr(6, 2));
-    out.line_end();
 }
 
 [[noreturn]] void run_main_program(main_program& program, support_unit& support,
@@ -56,10 +44,7 @@ void write_banner(console_output& out) {
     listing_context ctx{program.host, program.failure, program.listing, options.mode,
                         options.pause_flag};
     list_library(ctx, options.library_name);
-    if (options.banner_flag) {
-        out.line_end();
-        out.line("--   end of job.");
-    }
+    if (options.banner_flag) write_end_of_job(out);
     out.line_end();
     stop_program(0);
 }

@@ -22,3 +22,5 @@ inline constexpr std::string_view param_kind_text[] = {"*      ", "var    ", "va
 inline constexpr std::string_view param_class_text[] = {
     "pointer  ", "mailbox  ", "reference", "process  ", "pool     ", "sys rec. ",
     "sys array", "simple   ", "class_9  ", "chain    ", "class_11 "};
+// A class outside the table is named by this and its number.
+inline constexpr std::string_view param_class_prefix = "class_";

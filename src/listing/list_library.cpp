@@ -10,7 +10,6 @@
 #include "listing/param_listing.hpp"
 #include "listing/stop_on_failure.hpp"
 #include "text/format.hpp"
-#include "text/limits.hpp"
 
 namespace {
 std::string_view mode_word(listing_mode mode) {
@@ -102,9 +101,8 @@ void close_library(listing_context& ctx) {
 } // namespace
 
 void list_library(listing_context& ctx, std::string_view name) {
-    std::string_view library_name = name.substr(0, max_text);
-    open_library(ctx, library_name);
-    write_title(ctx, library_name);
+    open_library(ctx, name);
+    write_title(ctx, name);
     ctx.state.module_nr = 0;
     entry_walk walk = walk_of(ctx.mode);
     module_entry entry;

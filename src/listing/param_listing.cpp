@@ -19,7 +19,7 @@ void print_param_table(listing_context& ctx, const param_table& table) {
             line.add(param_class_text[param.param_class - 1]);
         } else {
             // A class outside the table is named by its number.
-            line.add("class_");
+            line.add(param_class_prefix);
             char* at = put_decimal(line.end(), param.param_class);
             std::size_t digits = static_cast<std::size_t>(at - line.end());
             line.set_end(at);

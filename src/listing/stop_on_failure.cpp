@@ -6,12 +6,8 @@
 #include "failure/key_service.hpp"
 #include "failure/stop.hpp"
 #include "failure/stop_with.hpp"
+#include "listing/stop_texts.hpp"
 #include "text/format.hpp"
-
-namespace {
-constexpr std::string_view damaged_entry_text = "*** damaged module entry at offset ";
-constexpr std::string_view too_many_params_text = "too many parameters (";
-} // namespace
 
 void stop_on_failure(listing_context& ctx, const read_failure& failure,
                      const module_descriptor& d) {
