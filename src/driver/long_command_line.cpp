@@ -11,6 +11,7 @@
 #include "driver/report_filter.hpp"
 #include "driver/text_report.hpp"
 #include "failure/error_messages.hpp"
+#include "host/standard_streams.hpp"
 #include "failure/stop.hpp"
 #include "host/host_context.hpp"
 #include "host/raw_file.hpp"
@@ -38,12 +39,7 @@ struct run_status {
 class messages {
   public:
     explicit messages(output_sink& errors) : errors_(errors) {}
-    void say(std::string_view text) {
-        std::string line = "rizizazi: ";
-        line += text;
-        line += '\n';
-        errors_.write_all(line.data(), line.size());
-    }
+    void say(std::string_view text) { ::say(errors_, text); }
 
   private:
     output_sink& errors_;

@@ -8,6 +8,7 @@
 #include "failure/key_unit.hpp"
 #include "failure/report_runtime_error.hpp"
 #include "failure/stop.hpp"
+#include "host/standard_streams.hpp"
 #include "listing/list_library.hpp"
 #include "params/support_unit.hpp"
 
@@ -43,6 +44,12 @@ void main_exit_procedure(void* module) {
     out.line_end();
     listing_context ctx{program.host, program.failure, program.listing, options.mode,
                         options.pause_flag};
+    ctx.notes = program.host.errors;
+    if (options.library_name.empty() && program.host.standard_input_is_terminal &&
+        program.host.errors)
+        say(*program.host.errors, "the library is read from standard input, a terminal: type or "
+                                  "paste it and end it with the end-of-file key, or give its name "
+                                  "as the first argument");
     list_library(ctx, options.library_name);
     if (options.banner_flag) write_end_of_job(out);
     out.line_end();

@@ -13,4 +13,7 @@ struct host_context {
     file_system& files;
     key_source& keys;
     console_output out;
+    // Where messages outside the report go (standard error); none: they are not said.
+    output_sink* errors = nullptr;
+    bool standard_input_is_terminal = false;
 };

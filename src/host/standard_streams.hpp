@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/console.hpp"
 #include "text/control_filter.hpp"
 
 // Text written straight on standard output or standard error, past the report's buffer and with
@@ -15,13 +16,32 @@ void write_on_standard_error(std::string_view text);
 // control bytes as '?' where the stream is a terminal, exactly otherwise.
 control_filter standard_output_filter();
 control_filter standard_error_filter();
+// True when standard input is a terminal (the console on Windows), where reading it means waiting
+// for someone to type.
+bool standard_input_is_terminal();
 
-// One message line on standard error, "rizizazi: TEXT", its control bytes shown as '?' when
-// standard error is a terminal (TEXT may name a file). Messages outside the report share it.
-inline void say_on_standard_error(std::string_view text) {
+// Standard error as a sink for message lines; it tells whether it is a terminal.
+class standard_error_sink final : public output_sink {
+  public:
+    std::uint16_t write_all(const char* bytes, std::size_t count) override {
+        write_on_standard_error({bytes, count});
+        return 0;
+    }
+    control_filter file_text_filter() const override { return standard_error_filter(); }
+};
+
+// One message line, "rizizazi: TEXT", its control bytes shown as `sink` shows file text (TEXT may
+// name a file). Every message outside the report goes through it.
+inline void say(output_sink& sink, std::string_view text) {
     std::string line = "rizizazi: ";
     line += text;
-    mark_controls(line.data(), line.data() + line.size(), standard_error_filter());
+    mark_controls(line.data(), line.data() + line.size(), sink.file_text_filter());
     line += '\n';
-    write_on_standard_error(line);
+    sink.write_all(line.data(), line.size());
+}
+
+// A message line on standard error itself, for the host's own messages.
+inline void say_on_standard_error(std::string_view text) {
+    standard_error_sink sink;
+    say(sink, text);
 }

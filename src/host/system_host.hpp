@@ -10,8 +10,6 @@ class system_host {
     system_host();
     ~system_host();
     host_context& context();
-    // One line on standard error, outside the report.
-    void report_on_standard_error(std::string_view line);
     // Readies the process before anything else runs: standard descriptors that were closed are
     // filled with stand-ins that fail as closed ones would, and an interrupt from the keyboard
     // becomes a break request.

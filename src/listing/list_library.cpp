@@ -112,6 +112,7 @@ void list_library(listing_context& ctx, std::string_view name) {
             check_step(ctx, entry.d);
             break;
         }
+        ctx.state.entry_start = entry.entry_start;
         if (des_length_implausible(entry.d)) warn_des_length(ctx, entry.d);
         check_entry(ctx.cursor, entry, walk);
         check_step(ctx, entry.d);

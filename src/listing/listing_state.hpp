@@ -15,6 +15,7 @@ struct listing_state {
     std::uint16_t module_nr = 0;
     raw_file library_file;
     bool library_open = false;
+    std::int64_t entry_start = 0; // of the entry being listed
     param_table params;
 };
 
@@ -25,6 +26,8 @@ struct listing_context {
     listing_mode mode = listing_mode::lookup;
     bool pause_flag = false;
     library_cursor cursor{host, state.library_file};
+    // Where a stop that the report itself leaves silent is said; none: it is not said.
+    output_sink* notes = nullptr;
 
     console_output& out() { return host.out; }
 };

@@ -6,8 +6,25 @@
 #include "failure/key_service.hpp"
 #include "failure/stop.hpp"
 #include "failure/stop_with.hpp"
+#include "host/standard_streams.hpp"
 #include "listing/stop_texts.hpp"
 #include "text/format.hpp"
+
+namespace {
+// The report ends without a word when a skip would leave the file; the reason is said beside it.
+void note_silent_stop(listing_context& ctx, const read_failure& failure) {
+    const std::string& name = ctx.state.library_file.name();
+    std::string text = name.empty() ? std::string("standard input") : name;
+    text += ": entry ";
+    text += int_text(ctx.state.module_nr).view();
+    text += " at byte ";
+    text += int_text(ctx.state.entry_start).view();
+    text += " runs past the end of the file at byte ";
+    text += int_text(failure.position).view();
+    text += "; the listing stops there";
+    say(*ctx.notes, text);
+}
+} // namespace
 
 void stop_on_failure(listing_context& ctx, const read_failure& failure,
                      const module_descriptor& d) {
@@ -33,6 +50,8 @@ void stop_on_failure(listing_context& ctx, const read_failure& failure,
         stop_with(ctx.out(), message, failure.code);
     }
     case failure_kind::skip_outside:
+        if (ctx.notes) note_silent_stop(ctx, failure);
+        break;
     case failure_kind::none: break;
     }
     stop_program(failure.code);

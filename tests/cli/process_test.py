@@ -24,6 +24,8 @@ binary = os.path.abspath(sys.argv[1])
 environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TZ": "UTC", "LC_ALL": "C"}
 end_of_job = b"\r\n--   end of job.\r\n\r\n"
 prompt = b"press any to continue "
+stdin_hint = (b"rizizazi: the library is read from standard input, a terminal: type or paste it "
+              b"and end it with the end-of-file key, or give its name as the first argument\n")
 
 
 # --- library files, written field by field as the format lays them out (big-endian words) ---
@@ -228,6 +230,37 @@ class standard_handles(in_temp_dir):
                 self.assertLess(result.returncode, 128)
 
 
+class silent_stops(in_temp_dir):
+    """The report ends without a word where a skip would leave the file; standard error says why,
+    once, and standard output stays exactly the report."""
+
+    def test_a_skip_past_the_end_is_said_on_standard_error(self):
+        cut = (descriptor("ONE", 1, 512, 8) + code_words() + bytes(4) + word(1) +
+               b"SUB#########" + word(0) + word(100))
+        self.write("cut.p22", cut)
+        result = run(["cut.p22", "/a"], self.dir)
+        self.assertEqual(result.returncode, 100)
+        self.assertTrue(result.stdout.endswith(
+            b"               SUB  external called 100 time(s)\r\n"), result.stdout[-200:])
+        self.assertEqual(result.stderr, b"rizizazi: cut.p22: entry 1 at byte 0 runs past the end "
+                                        b"of the file at byte %d; the listing stops there\n" % len(cut))
+
+    def test_an_image_file_listed_as_a_library_names_the_entry(self):
+        self.write("two.b22", small_entry("ONE", image=True) + small_entry("TWO", image=True))
+        result = run(["two.b22", "/q"], self.dir)
+        self.assertEqual(result.returncode, 100)
+        self.assertTrue(result.stdout.endswith(module_line(1, "ONE", 52)), result.stdout[-200:])
+        self.assertRegex(result.stderr, rb"^rizizazi: two.b22: entry 1 at byte 0 runs past the end "
+                                        rb"of the file at byte 104; the listing stops there\n$")
+
+    def test_a_stop_with_a_message_of_its_own_adds_nothing(self):
+        self.write("half.p22", small_entry("ONE") + b"\x00")
+        result = run(["half.p22"], self.dir)
+        self.assertEqual(result.returncode, 100)
+        self.assertIn(b"Read past end of file", result.stdout)
+        self.assertEqual(result.stderr, b"")
+
+
 class pipe(in_temp_dir):
     """Output into a pipe whose reader goes away: the default SIGPIPE ends the process."""
 
@@ -352,12 +385,12 @@ class break_request(in_temp_dir):
 class endless_input(in_temp_dir):
     """Input that never ends, as a parameter file and as a library on a stream: a break ends it."""
 
-    def expect_break_ends(self, p):
+    def expect_break_ends(self, p, errors=b""):
         time.sleep(0.3)
         self.assertIsNone(p.poll(), "still reading when the break comes")
         p.send_signal(signal.SIGINT)
         self.assertEqual(p.wait(timeout=20), 255)
-        self.assertEqual(p.stderr.read(), b"")
+        self.assertEqual(p.stderr.read(), errors)
 
     def test_a_break_ends_an_endless_parameter_file(self):
         for args, stdin in ((["paramin-\\dev\\zero"], subprocess.DEVNULL),
@@ -382,7 +415,9 @@ class endless_input(in_temp_dir):
                     with self.subTest(args=args, stdin=stdin):
                         p = self.start(args, stdin=slave if stdin == "terminal" else idle_reader,
                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                        self.expect_break_ends(p)
+                        # A library awaited from a terminal is announced, once, on standard error.
+                        hinted = stdin == "terminal" and args != ["paramin-"]
+                        self.expect_break_ends(p, stdin_hint if hinted else b"")
                         output = p.stdout.read()
                         self.assertNotIn(b"Error", output)
                         self.assertNotIn(b"not found", output)

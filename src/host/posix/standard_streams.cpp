@@ -32,3 +32,6 @@ control_filter standard_output_filter() {
 control_filter standard_error_filter() {
     return filter_of(2);
 }
+bool standard_input_is_terminal() {
+    return isatty(0) == 1;
+}

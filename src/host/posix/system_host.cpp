@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "host/standard_streams.hpp"
 #include "host/posix/posix_console.hpp"
 #include "host/posix/posix_files.hpp"
 
@@ -11,6 +12,7 @@ struct system_host::parts {
     posix_file_system files;
     posix_output output;
     posix_keys keys{files};
+    standard_error_sink errors;
     host_context context{files, output, keys};
 };
 
@@ -32,18 +34,13 @@ void fill_closed_standard_descriptors() {
 }
 } // namespace
 
-system_host::system_host() : parts_(std::make_unique<parts>()) {}
+system_host::system_host() : parts_(std::make_unique<parts>()) {
+    parts_->context.errors = &parts_->errors;
+    parts_->context.standard_input_is_terminal = standard_input_is_terminal();
+}
 system_host::~system_host() = default;
 
 host_context& system_host::context() { return parts_->context; }
-
-void system_host::report_on_standard_error(std::string_view line) {
-    while (!line.empty()) {
-        ssize_t done = real_system_calls().write(2, line.data(), line.size());
-        if (done <= 0) return;
-        line.remove_prefix(static_cast<std::size_t>(done));
-    }
-}
 
 void system_host::prepare_process() {
     fill_closed_standard_descriptors();

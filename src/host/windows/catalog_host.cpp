@@ -4,33 +4,17 @@
 
 #include <shellapi.h>
 
+#include "host/standard_streams.hpp"
 #include "host/windows/windows_console.hpp"
 #include "host/windows/windows_files.hpp"
 
-namespace {
-class error_output final : public output_sink {
-  public:
-    std::uint16_t write_all(const char* bytes, std::size_t count) override {
-        HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-        if (error == nullptr || error == INVALID_HANDLE_VALUE) return 6;
-        while (count > 0) {
-            DWORD piece = count < 0x10000 ? static_cast<DWORD>(count) : 0x10000;
-            DWORD done = 0;
-            if (!WriteFile(error, bytes, piece, &done, nullptr) || done == 0) return 29;
-            bytes += done;
-            count -= done;
-        }
-        return 0;
-    }
-};
-} // namespace
 
 struct catalog_host::parts {
     windows_file_system dos_files;
     host_path_files files{dos_files};
     windows_output output;
     windows_keys keys{dos_files};
-    error_output errors;
+    standard_error_sink errors;
 };
 
 catalog_host::catalog_host() : parts_(std::make_unique<parts>()) {}
@@ -50,8 +34,7 @@ output_sink& catalog_host::errors() {
 }
 
 bool catalog_host::standard_input_is_terminal() {
-    DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+    return ::standard_input_is_terminal();
 }
 
 std::vector<std::string> catalog_host::arguments(int argc, char** argv) {

@@ -37,3 +37,7 @@ control_filter standard_output_filter() {
 control_filter standard_error_filter() {
     return filter_of(STD_ERROR_HANDLE);
 }
+bool standard_input_is_terminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
