@@ -482,6 +482,22 @@ class out_of_memory(in_temp_dir):
                 with self.subTest(args=args, sink=sink):
                     self.walk(args, sink)
 
+    def test_the_long_command_line_out_of_memory_is_trouble_never_an_abort(self):
+        self.write("small.p22", small_entry("ONE") + small_entry("TWO"))
+        for args in (["--format=jsonl", "small.p22"], ["--xref", "--format=json", "small.p22"]):
+            with self.subTest(args=args):
+                complete = self.run_failing(args, 0)
+                self.assertEqual(complete.returncode, 0, complete.stderr)
+                for first in range(1, 2000):
+                    result = self.run_failing(args, first)
+                    if (result.returncode, result.stdout) == (0, complete.stdout):
+                        break
+                    self.assertEqual(result.returncode, 2, "allocations fail from the %dth on: %r"
+                                     % (first, result.stderr))
+                    self.assertEqual(result.stderr, b"rizizazi: out of memory\n")
+                else:
+                    self.fail("the run never completed")
+
     def walk(self, args, sink):
         def run_with(first):
             if sink == subprocess.PIPE:
