@@ -36,25 +36,42 @@ constexpr std::size_t most_per_line = dump_line_width;
 // A code area is shorter than 2^32 bytes, so its offsets fit the kernel's 32 bits.
 static_assert(std::int64_t{65535} * 65535 < (std::int64_t{1} << 32));
 
-// Up to `lines` whole lines from offset `j` on (a multiple of 16), none of whose line ends opens
-// a page: as many as the console's buffer takes at once, at least one; while the output is
-// dropped, all of them are counted and none is laid out. Returns how many it took.
+// The form feed and the alternate heading behind a dump line end that opens a page, then the
+// address of the line at `j`.
+void put_page_break(console_output& out, std::int64_t j) {
+    out.put("\f");
+    out.line(page_dump_heading);
+    char address[dump_address_width];
+    put_dump_address(address, static_cast<std::uint32_t>(j));
+    out.put(std::string_view(address, dump_address_width));
+}
+
+// Up to `lines` whole lines from offset `j` on (a multiple of 16), of which only the last line end
+// may open a page (`last_opens_page`): as many as the console's buffer takes at once, at least
+// one; while the output is dropped, all of them are counted and none is laid out. Returns how
+// many it took.
 std::size_t put_whole_lines(listing_context& ctx, dump_path path, const unsigned char* bytes,
-                            std::size_t lines, std::int64_t j) {
+                            std::size_t lines, std::int64_t j, bool last_opens_page) {
     console_output& out = ctx.out();
+    std::size_t taken = lines;
     if (char* into = out.reserve(dump_line_width)) {
         std::size_t fit = out.room() / dump_line_width;
-        if (lines > fit) lines = fit;
-        dump_lines(path, into, bytes, lines, static_cast<std::uint32_t>(j));
-        out.commit(lines * dump_line_width);
+        if (taken > fit) taken = fit;
+        dump_lines(path, into, bytes, taken, static_cast<std::uint32_t>(j));
+        std::size_t length = taken * dump_line_width;
+        // At a page break the next address comes behind the heading.
+        if (taken == lines && last_opens_page) length -= dump_address_width;
+        out.commit(length);
     }
-    ctx.state.line_count = static_cast<std::uint16_t>(ctx.state.line_count + lines);
-    return lines;
+    ctx.state.line_count = static_cast<std::uint16_t>(ctx.state.line_count + taken);
+    if (taken == lines && last_opens_page)
+        put_page_break(out, j + static_cast<std::int64_t>(16 * taken));
+    return taken;
 }
 
 // Dumps `count` bytes from offset `j` on, a line at a time: the cells, and where the line is full
-// its end, the page break that falls there and the next line's address. Runs of whole lines
-// between page breaks go to the dump kernel in one piece. Lines are counted even while the output
+// its end, the page break that falls there and the next line's address. Runs of whole lines go to
+// the dump kernel in one piece, up to the next page break. Lines are counted even while the output
 // is dropped. Returns the offset behind the bytes.
 std::int64_t dump_bytes(listing_context& ctx, dump_path path, const unsigned char* bytes,
                         std::size_t count, std::int64_t j) {
@@ -63,17 +80,15 @@ std::int64_t dump_bytes(listing_context& ctx, dump_path path, const unsigned cha
     char dropped[most_per_line];
     while (count > 0) {
         if ((j & 15) == 0 && count >= 16) {
-            // The line whose end opens a page takes the way below, with the break.
             std::size_t whole = count / 16;
-            std::size_t before_break = lines_to_page_break(ctx.state.line_count) - 1;
-            if (whole > before_break) whole = before_break;
-            if (whole > 0) {
-                whole = put_whole_lines(ctx, path, bytes, whole, j);
-                bytes += 16 * whole;
-                count -= 16 * whole;
-                j += static_cast<std::int64_t>(16 * whole);
-                continue;
-            }
+            std::size_t to_break = lines_to_page_break(ctx.state.line_count);
+            bool opens_page = whole >= to_break;
+            if (opens_page) whole = to_break;
+            whole = put_whole_lines(ctx, path, bytes, whole, j, opens_page);
+            bytes += 16 * whole;
+            count -= 16 * whole;
+            j += static_cast<std::int64_t>(16 * whole);
+            continue;
         }
         std::size_t line_left = static_cast<std::size_t>(16 - (j & 15));
         std::size_t piece = count < line_left ? count : line_left;
@@ -94,13 +109,7 @@ std::int64_t dump_bytes(listing_context& ctx, dump_path path, const unsigned cha
             }
         }
         if (reserved) out.commit(static_cast<std::size_t>(at - start));
-        if (page_break) {
-            out.put("\f");
-            out.line(page_dump_heading);
-            char address[dump_address_width];
-            put_dump_address(address, static_cast<std::uint32_t>(j));
-            out.put(std::string_view(address, dump_address_width));
-        }
+        if (page_break) put_page_break(out, j);
     }
     return j;
 }
