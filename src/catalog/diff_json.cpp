@@ -65,10 +65,8 @@ class diff_json final : public diff_layout {
     }
 
   private:
-    void string(std::string_view text) {
-        w_.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-    }
-    void name(const module_name& n) { string(byte_text(n.view())); }
+    void string(std::string_view text) { w_.text(text); }
+    void name(const module_name& n) { w_.name(n.view()); }
     void module_name_value(const catalog_module& m) {
         if (m.entry.d.work == work_sum)
             w_.Null();

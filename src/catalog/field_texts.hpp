@@ -24,6 +24,12 @@ field_text point_number_text(unsigned major, unsigned minor);
 // Bytes as text with each byte taken as the code point of the same number (U+0000 to U+00FF),
 // written as UTF-8: a name shows every byte it holds, and the text is always valid.
 std::string byte_text(std::string_view bytes);
+// Whether every byte of a name is below 128, where that mapping leaves the bytes as they are.
+inline bool ascii_only(std::string_view bytes) {
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
 
 // The report's names of a parameter's kind and class, without the blanks that pad their columns;
 // a class outside the table is named by its number, as the report names it.

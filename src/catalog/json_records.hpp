@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "catalog/catalog_writer.hpp"
+#include "catalog/field_texts.hpp"
 #include "host/console.hpp"
 
 #include <rapidjson/stringbuffer.h>
@@ -32,6 +33,18 @@ class record_buffer {
 class json_writer : public rapidjson::Writer<rapidjson::StringBuffer> {
   public:
     using Writer::Writer;
+    // A string, escaped as JSON needs it.
+    void text(std::string_view value) {
+        String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+    }
+    // A name's bytes with each byte as the code point of the same number, as the catalog shows
+    // names; a name of ASCII bytes alone is that text already.
+    void name(std::string_view bytes) {
+        if (ascii_only(bytes))
+            text(bytes);
+        else
+            text(byte_text(bytes));
+    }
     // A value laid out whole by the caller (names and numbers only, nothing to escape), copied in
     // one piece behind what the writer puts before a value.
     void raw_value(std::string_view json, rapidjson::Type type) {

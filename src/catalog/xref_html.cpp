@@ -253,15 +253,8 @@ class xref_html {
     }
 
   private:
-    void string(std::string_view text) {
-        w_.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-    }
-    void name(const module_name& n) {
-        if (ascii_only(n.view()))
-            string(n.view());
-        else
-            string(byte_text(n.view()));
-    }
+    void string(std::string_view text) { w_.text(text); }
+    void name(const module_name& n) { w_.name(n.view()); }
     // [module, uses] for each caller of the name called in run `r`.
     void callers(std::uint32_t r) {
         w_.StartArray();
@@ -315,7 +308,7 @@ class xref_html {
     const xref_table& table_;
     console_output& out_;
     script_json script_;
-    rapidjson::Writer<rapidjson::StringBuffer> w_;
+    json_writer w_;
 };
 } // namespace
 

@@ -30,15 +30,8 @@ class xref_json {
     }
 
   private:
-    void string(std::string_view text) {
-        w_.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-    }
-    void name(const module_name& n) {
-        if (ascii_only(n.view()))
-            string(n.view());
-        else
-            string(byte_text(n.view()));
-    }
+    void string(std::string_view text) { w_.text(text); }
+    void name(const module_name& n) { w_.name(n.view()); }
     void place_members(const xref_module& m) {
         w_.Key("path");
         string(paths_[m.file]);

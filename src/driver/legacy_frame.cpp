@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "failure/report_runtime_error.hpp"
+
 void write_banner(console_output& out) {
     constexpr std::string_view release = "RAREroruro,  rel. 1.23,   19";
     constexpr std::string_view release_date = "92/10/16";
@@ -13,6 +15,13 @@ void write_banner(console_output& out) {
     out.put(".");
     out.put(release_date.substr(6, 2));
     out.line_end();
+}
+
+void end_listing_module(host_context& host, failure_state& failure, listing_state& listing,
+                        exit_procedure saved) {
+    if (listing.library_open) listing.library_file.close(host);
+    report_runtime_error(host, failure, called_from_line);
+    failure.chain.current = saved;
 }
 
 void write_end_of_job(console_output& out) {

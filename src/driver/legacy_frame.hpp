@@ -1,7 +1,9 @@
 #pragma once
 #include <string_view>
 
+#include "failure/failure_state.hpp"
 #include "host/console.hpp"
+#include "listing/listing_state.hpp"
 
 // The lines around a report: the banner with the release before it, the end-of-job line after it.
 void write_banner(console_output& out);
@@ -9,3 +11,10 @@ void write_end_of_job(console_output& out);
 
 // The line above the report of a run-time fault raised while a listing ran.
 inline constexpr std::string_view called_from_line = "**  Called from RIZIZAZI  ";
+
+// The work of the exit procedure of a module that lists: closes the library when a stop left it
+// open (a second close after the I/O check has closed it fails silently; the end of the program
+// resets what it leaves pending), reports a fault raised while it ran, and hands the chain on to
+// the procedure it replaced.
+void end_listing_module(host_context& host, failure_state& failure, listing_state& listing,
+                        exit_procedure saved);

@@ -6,7 +6,6 @@
 #include "driver/legacy_frame.hpp"
 #include "failure/end_of_program.hpp"
 #include "failure/key_unit.hpp"
-#include "failure/report_runtime_error.hpp"
 #include "failure/stop.hpp"
 #include "host/standard_streams.hpp"
 #include "listing/list_library.hpp"
@@ -27,11 +26,7 @@ struct main_program {
 
 void main_exit_procedure(void* module) {
     auto& program = *static_cast<main_program*>(module);
-    // A second close after the I/O check has closed the file fails silently; the end of the
-    // program resets what it leaves pending.
-    if (program.listing.library_open) program.listing.library_file.close(program.host);
-    report_runtime_error(program.host, program.failure, called_from_line);
-    program.failure.chain.current = program.saved;
+    end_listing_module(program.host, program.failure, program.listing, program.saved);
 }
 
 [[noreturn]] void run_main_program(main_program& program, support_unit& support,

@@ -2,7 +2,6 @@
 
 #include "driver/legacy_frame.hpp"
 #include "failure/end_of_program.hpp"
-#include "failure/report_runtime_error.hpp"
 #include "failure/stop.hpp"
 #include "listing/list_library.hpp"
 
@@ -18,9 +17,7 @@ struct report_run {
 // main program's exit procedure does.
 void report_exit_procedure(void* module) {
     auto& run = *static_cast<report_run*>(module);
-    if (run.listing.library_open) run.listing.library_file.close(run.host);
-    report_runtime_error(run.host, run.failure, called_from_line);
-    run.failure.chain.current = run.saved;
+    end_listing_module(run.host, run.failure, run.listing, run.saved);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "host/console.hpp"
 #include "host/host_path_files.hpp"
+#include "host/standard_streams.hpp"
 
 // The host of a real process for the long-option command line: files by their host names,
 // standard output, keys, and standard error for its messages.
@@ -12,11 +13,11 @@ class catalog_host {
   public:
     catalog_host();
     ~catalog_host();
-    host_path_files& files();
-    output_sink& output();
-    key_source& keys();
-    output_sink& errors();
-    bool standard_input_is_terminal();
+    host_path_files& files() { return files_; }
+    output_sink& output() { return output_; }
+    key_source& keys() { return keys_; }
+    output_sink& errors() { return errors_; }
+    bool standard_input_is_terminal() { return ::standard_input_is_terminal(); }
     // The command-line arguments without the program name, as UTF-8 (on Windows from the wide
     // command line, so names outside the ANSI code page survive).
     static std::vector<std::string> arguments(int argc, char** argv);
@@ -24,4 +25,8 @@ class catalog_host {
   private:
     struct parts;
     std::unique_ptr<parts> parts_;
+    host_path_files& files_;
+    output_sink& output_;
+    key_source& keys_;
+    output_sink& errors_;
 };

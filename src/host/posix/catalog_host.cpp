@@ -1,6 +1,5 @@
 #include "host/catalog_host.hpp"
 
-#include "host/standard_streams.hpp"
 #include "host/posix/posix_console.hpp"
 #include "host/posix/posix_files.hpp"
 
@@ -12,24 +11,10 @@ struct catalog_host::parts {
     standard_error_sink errors;
 };
 
-catalog_host::catalog_host() : parts_(std::make_unique<parts>()) {}
+catalog_host::catalog_host()
+    : parts_(std::make_unique<parts>()), files_(parts_->files), output_(parts_->output),
+      keys_(parts_->keys), errors_(parts_->errors) {}
 catalog_host::~catalog_host() = default;
-
-output_sink& catalog_host::output() {
-    return parts_->output;
-}
-key_source& catalog_host::keys() {
-    return parts_->keys;
-}
-host_path_files& catalog_host::files() {
-    return parts_->files;
-}
-output_sink& catalog_host::errors() {
-    return parts_->errors;
-}
-bool catalog_host::standard_input_is_terminal() {
-    return ::standard_input_is_terminal();
-}
 
 std::vector<std::string> catalog_host::arguments(int argc, char** argv) {
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host/dos_codes.hpp"
 #include "host/dos_error.hpp"
 #include "host/posix/posix_files.hpp"
 #include "host/posix/system_calls.hpp"
@@ -60,7 +61,7 @@ std::unique_ptr<file_backend> host_path_files::open(std::string_view host_name,
     // A name holding a NUL byte cannot reach the system whole.
     if (host_name.find('\0') != std::string_view::npos) {
         refusal_ = open_refusal::not_found;
-        error = 2;
+        error = dos_code::file_not_found;
         return nullptr;
     }
     std::string path(host_name);
@@ -74,7 +75,7 @@ std::unique_ptr<file_backend> host_path_files::open(std::string_view host_name,
     if (calls.fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         bool folder = S_ISDIR(info.st_mode);
         refusal_ = folder ? open_refusal::folder : refusal_of(errno);
-        error = folder ? 5 : dos_error_of(errno);
+        error = folder ? dos_code::access_denied : dos_error_of(errno);
         calls.close(fd);
         return nullptr;
     }

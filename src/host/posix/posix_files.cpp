@@ -13,6 +13,7 @@
 
 #include "host/ascii_case.hpp"
 #include "host/break_flag.hpp"
+#include "host/dos_codes.hpp"
 #include "host/dos_error.hpp"
 #include "host/dos_names.hpp"
 #include "host/standard_streams.hpp"
@@ -212,7 +213,7 @@ std::unique_ptr<file_backend> posix_file_system::open(std::string_view dos_name,
         host_path found = host_path_of(dos_name);
         path = std::move(found.path);
         if (path.empty()) {
-            error = 2;
+            error = dos_code::file_not_found;
             return nullptr;
         }
         // Said once, though a name is looked up again when its existence has been tested first.
@@ -233,7 +234,7 @@ std::unique_ptr<file_backend> posix_file_system::open(std::string_view dos_name,
     }
     struct stat info {};
     if (calls_.fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        error = S_ISDIR(info.st_mode) ? 5 : dos_error_of(errno);
+        error = S_ISDIR(info.st_mode) ? dos_code::access_denied : dos_error_of(errno);
         calls_.close(fd);
         return nullptr;
     }

@@ -3,13 +3,12 @@
 #include <string>
 #include <windows.h>
 
+#include "host/ascii_case.hpp"
+#include "host/dos_codes.hpp"
 #include "host/dos_error.hpp"
+#include "host/windows/windows_files.hpp"
 
 namespace {
-
-std::uint16_t last_dos_error() {
-    return dos_error_of(static_cast<int>(GetLastError()));
-}
 
 // UTF-8 as the system's wide text; invalid bytes become U+FFFD.
 std::wstring wide_of(std::string_view text) {
@@ -28,57 +27,6 @@ std::string utf8_of(const wchar_t* text, int length) {
     WideCharToMultiByte(CP_UTF8, 0, text, length, utf8.data(), bytes, nullptr, nullptr);
     return utf8;
 }
-
-// One disk file opened by its wide name.
-class host_path_file final : public file_backend {
-  public:
-    explicit host_path_file(HANDLE handle) : handle_(handle) {}
-    ~host_path_file() override {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-
-    std::size_t read_some(char* into, std::size_t count, std::uint16_t& error) override {
-        DWORD wanted = count < 0x40000000 ? static_cast<DWORD>(count) : 0x40000000;
-        DWORD got = 0;
-        if (ReadFile(handle_, into, wanted, &got, nullptr)) return got;
-        DWORD failure = GetLastError();
-        if (failure == ERROR_BROKEN_PIPE || failure == ERROR_HANDLE_EOF) return 0;
-        error = dos_error_of(static_cast<int>(failure));
-        return 0;
-    }
-    std::int64_t size(std::uint16_t& error) override {
-        LARGE_INTEGER answer{};
-        if (!GetFileSizeEx(handle_, &answer)) {
-            error = last_dos_error();
-            return -1;
-        }
-        return answer.QuadPart;
-    }
-    void seek(std::int64_t position, std::int64_t, std::uint16_t& error) override {
-        LARGE_INTEGER where{};
-        where.QuadPart = position;
-        if (!SetFilePointerEx(handle_, where, nullptr, FILE_BEGIN)) error = last_dos_error();
-    }
-    file_stamp stamp(std::uint16_t& error) override {
-        FILETIME written{};
-        SYSTEMTIME universal{}, local{};
-        if (!GetFileTime(handle_, nullptr, nullptr, &written) ||
-            !FileTimeToSystemTime(&written, &universal) ||
-            !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local)) {
-            error = last_dos_error();
-            return {};
-        }
-        return {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
-    }
-    std::uint16_t close() override {
-        HANDLE handle = handle_;
-        handle_ = INVALID_HANDLE_VALUE;
-        return CloseHandle(handle) ? 0 : last_dos_error();
-    }
-
-  private:
-    HANDLE handle_;
-};
 
 open_refusal refusal_of(DWORD failure) {
     switch (failure) {
@@ -107,14 +55,14 @@ std::unique_ptr<file_backend> host_path_files::open(std::string_view host_name,
     }
     if (host_name.find('\0') != std::string_view::npos) {
         refusal_ = open_refusal::not_found;
-        error = 2;
+        error = dos_code::file_not_found;
         return nullptr;
     }
     std::wstring name = wide_of(host_name);
     DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         refusal_ = open_refusal::folder;
-        error = 5;
+        error = dos_code::access_denied;
         return nullptr;
     }
     HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -137,7 +85,7 @@ std::unique_ptr<file_backend> host_path_files::open(std::string_view host_name,
                                universal.wHour, universal.wMinute, universal.wSecond};
         }
     }
-    return std::make_unique<host_path_file>(handle);
+    return windows_file_of(handle);
 }
 
 std::string host_path_files::full_path(std::string_view host_name) {
@@ -149,6 +97,6 @@ std::string host_path_files::full_path(std::string_view host_name) {
                                                    : std::string(host_name);
     // The report heading has always shown names in capitals.
     for (char& c : path)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        c = upper_ascii(c);
     return path;
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "host/ascii_case.hpp"
+#include "host/dos_codes.hpp"
 #include "host/dos_error.hpp"
 
 namespace {
@@ -93,13 +94,17 @@ class windows_file final : public file_backend {
 
 } // namespace
 
+std::unique_ptr<file_backend> windows_file_of(HANDLE handle) {
+    return std::make_unique<windows_file>(handle, GetFileType(handle) == FILE_TYPE_DISK);
+}
+
 std::unique_ptr<file_backend> windows_file_system::open(std::string_view dos_name,
                                                         std::uint16_t& error) {
     HANDLE handle = INVALID_HANDLE_VALUE;
     if (dos_name.empty()) {
         HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
         if (input == nullptr || input == INVALID_HANDLE_VALUE) {
-            error = 6;
+            error = dos_code::invalid_handle;
             return nullptr;
         }
         if (!DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &handle, 0, FALSE,
@@ -111,7 +116,7 @@ std::unique_ptr<file_backend> windows_file_system::open(std::string_view dos_nam
     } else {
         if (dos_name.find('/') != std::string_view::npos ||
             dos_name.find('\0') != std::string_view::npos) {
-            error = 2;
+            error = dos_code::file_not_found;
             return nullptr;
         }
         std::string name(dos_name);
@@ -129,11 +134,11 @@ std::unique_ptr<file_backend> windows_file_system::open(std::string_view dos_nam
         if (GetFileInformationByHandle(handle, &info) &&
             (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
             CloseHandle(handle);
-            error = 5;
+            error = dos_code::access_denied;
             return nullptr;
         }
     }
-    return std::make_unique<windows_file>(handle, type == FILE_TYPE_DISK);
+    return windows_file_of(handle);
 }
 
 std::string windows_file_system::full_path(std::string_view dos_name) {

@@ -1,5 +1,11 @@
 #pragma once
+#include <windows.h>
+
 #include "host/file_backend.hpp"
+
+// One open handle as a file: a disk file is repositioned and has a size, any other handle (a pipe,
+// the console, a device) is a stream that moves forward by reading. The backend owns the handle.
+std::unique_ptr<file_backend> windows_file_of(HANDLE handle);
 
 // The Windows file system, reached through DOS names. Here the DOS rules are the host's own:
 // backslashes, drive letters and case-insensitive names need no translation, so a name goes to the
