@@ -22,8 +22,13 @@ char* put_pair(char* into, unsigned value) {
 }
 
 unsigned digit_count(std::uint64_t n) {
-    unsigned count = 1;
-    for (std::uint64_t power = 10; n >= power && count < 20; power *= 10) ++count;
+    // The report's numbers are mostly short: those are counted without a loop.
+    if (n < 10) return 1;
+    if (n < 100) return 2;
+    if (n < 1000) return 3;
+    if (n < 10000) return 4;
+    unsigned count = 5;
+    for (std::uint64_t power = 100000; n >= power && count < 20; power *= 10) ++count;
     return count;
 }
 

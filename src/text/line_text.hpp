@@ -17,6 +17,14 @@ class line_text {
         std::memcpy(data_ + size_, piece.data(), count);
         size_ += count;
     }
+    // A string literal of the report (its last byte is the terminating NUL): its length is known
+    // where it is written, so it is one copy of that many bytes.
+    template <std::size_t n> void add(const char (&literal)[n]) {
+        constexpr std::size_t length = n - 1;
+        if (length > room - size_) return add(std::string_view(literal, length));
+        std::memcpy(data_ + size_, literal, length);
+        size_ += length;
+    }
     // A 12-byte name up to its first '#', its control bytes shown as `filter` says.
     void add_name(const char (&field)[12], control_filter filter) {
         std::size_t length = 0;
