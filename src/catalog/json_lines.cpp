@@ -3,6 +3,8 @@
 #include "catalog/field_texts.hpp"
 #include "catalog/json_records.hpp"
 
+#include <string>
+
 namespace {
 // One object per line: a file record before the file's modules, a module record per module, an
 // error record where the file has one. Every record after the file's names the file's path.
@@ -11,6 +13,7 @@ class json_lines final : public catalog_writer {
     explicit json_lines(console_output& out) : stream_(out), w_(stream_.buffer()) {}
 
     void file(const catalog_file& f) override {
+        escape_path(f);
         start("file");
         write_file_members(w_, f);
         finish();
@@ -30,16 +33,22 @@ class json_lines final : public catalog_writer {
     }
 
   private:
-    void start(const char* record) {
+    template <std::size_t size> void start(const char (&record)[size]) {
         w_.Reset(stream_.buffer());
         w_.StartObject();
-        w_.Key("record");
-        w_.String(record);
+        w_.fixed_key("record");
+        w_.plain_string(std::string_view(record, size - 1));
     }
-    void write_path(const catalog_file& f) {
-        const std::string& path = f.path_utf8.utf8;
-        w_.Key("path");
-        w_.String(path.data(), static_cast<rapidjson::SizeType>(path.size()));
+    // The file's path as a JSON string, escaped once for all the records that name it.
+    void escape_path(const catalog_file& f) {
+        rapidjson::StringBuffer escaped;
+        json_writer writer(escaped);
+        writer.text(f.path_utf8.utf8);
+        path_json_.assign(escaped.GetString(), escaped.GetSize());
+    }
+    void write_path(const catalog_file&) {
+        w_.fixed_key("path");
+        w_.raw_value(path_json_, rapidjson::kStringType);
     }
     void finish() {
         w_.EndObject();
@@ -49,6 +58,7 @@ class json_lines final : public catalog_writer {
 
     record_buffer stream_;
     json_writer w_;
+    std::string path_json_;
 };
 } // namespace
 

@@ -65,6 +65,99 @@ void write_params(json_writer& w, const catalog_module& m) {
     w.EndArray();
 }
 
+// A name of printable ASCII but the quote and the backslash: nothing in it to escape or to map.
+bool plain_name(std::string_view name) {
+    for (char c : name)
+        if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
+    return true;
+}
+
+// An external record whose name is plain, laid out in one piece: the most common object of a
+// catalog, written without the writer's work per member.
+void write_plain_external(json_writer& w, std::string_view name, const external_record& record) {
+    char text[80];
+    char* at = text;
+    auto add = [&](std::string_view piece) {
+        std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+    };
+    add("{\"name\":\"");
+    add(name); // at most 12 bytes
+    add("\",\"uses\":");
+    at = rapidjson::internal::u32toa(record.ext_uses, at);
+    add(",\"nparams\":");
+    at = rapidjson::internal::u32toa(record.ext_nparams, at);
+    *at++ = '}';
+    w.raw_value(std::string_view(text, static_cast<std::size_t>(at - text)),
+                rapidjson::kObjectType);
+}
+
+std::optional<field_text> object_text(const catalog_module& m) {
+    const module_descriptor& d = m.entry.d;
+    if (d.work == work_data) return stamp_text(d.entry_aux, d.entry);
+    return stamp_text(m.stamp.object_date, m.stamp.object_time);
+}
+
+bool time_mark_ok(const catalog_module& m) {
+    return m.entry.d.work == work_data || time_mark_of(m.stamp.object_time) == valid_time_mark;
+}
+
+// The members from entry_start to release of a module whose name (if it has one) is plain, laid
+// out in one piece: the same members, in the same order, as the writer would put them.
+void write_plain_scalars(json_writer& w, const catalog_module& m, std::string_view name) {
+    const module_descriptor& d = m.entry.d;
+    bool named = d.work != work_sum;
+    char text[320];
+    char* at = text;
+    auto add = [&](std::string_view piece) {
+        std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+    };
+    auto add_quoted = [&](std::string_view piece) {
+        *at++ = '"';
+        add(piece);
+        *at++ = '"';
+    };
+    auto add_optional = [&](const std::optional<field_text>& piece) {
+        if (piece)
+            add_quoted(*piece);
+        else
+            add("null");
+    };
+    add(",\"entry_start\":");
+    at = rapidjson::internal::i64toa(m.entry.entry_start, at);
+    add(",\"kind\":");
+    if (std::string_view kind = kind_name(d.work); !kind.empty())
+        add_quoted(kind);
+    else
+        at = rapidjson::internal::u32toa(d.work, at);
+    add(",\"name\":");
+    if (named)
+        add_quoted(name); // at most 12 bytes
+    else
+        add("null");
+    add(",\"size\":");
+    at = rapidjson::internal::i64toa(d.des_length + code_length_of(d), at);
+    add(",\"source\":");
+    add_optional(named ? stamp_text(d.source_date, d.source_time) : std::nullopt);
+    add(",\"object\":");
+    add_optional(object_text(m));
+    add(",\"time_mark_ok\":");
+    add(time_mark_ok(m) ? "true" : "false");
+    add(",\"version\":");
+    add_optional(named ? std::optional(point_number_text(d.version_major, d.version_minor))
+                       : std::nullopt);
+    add(",\"compiler\":");
+    if (named)
+        add_quoted(compiler_name(d.compiler_id));
+    else
+        add("null");
+    add(",\"release\":");
+    add_optional(named ? std::optional(point_number_text(d.release_major, d.release_minor))
+                       : std::nullopt);
+    w.raw_members(std::string_view(text, static_cast<std::size_t>(at - text)));
+}
+
 void write_externals(json_writer& w, const catalog_module& m) {
     if (!m.library) {
         w.Null();
@@ -72,9 +165,14 @@ void write_externals(json_writer& w, const catalog_module& m) {
     }
     w.StartArray();
     for (const external_record& record : m.externals) {
+        std::string_view name = name_text(record.ext_name);
+        if (plain_name(name)) {
+            write_plain_external(w, name, record);
+            continue;
+        }
         w.StartObject();
         key(w, "name");
-        string_value(w, byte_text(name_text(record.ext_name)));
+        w.name(name);
         key(w, "uses");
         w.Uint(record.ext_uses);
         key(w, "nparams");
@@ -148,38 +246,41 @@ void write_file_members(json_writer& w, const catalog_file& f) {
 void write_module_members(json_writer& w, const catalog_module& m) {
     const module_descriptor& d = m.entry.d;
     bool named = d.work != work_sum;
-    bool data_module = d.work == work_data;
     key(w, "nr");
     w.Uint64(m.nr);
-    key(w, "entry_start");
-    w.Int64(m.entry.entry_start);
-    key(w, "kind");
-    write_kind(w, d.work);
-    key(w, "name");
-    if (named)
-        string_value(w, byte_text(name_text(d.name)));
-    else
-        w.Null();
-    key(w, "size");
-    w.Int64(d.des_length + code_length_of(d));
-    key(w, "source");
-    optional_plain(w, named ? stamp_text(d.source_date, d.source_time) : std::nullopt);
-    key(w, "object");
-    optional_plain(w, data_module ? stamp_text(d.entry_aux, d.entry)
-                                  : stamp_text(m.stamp.object_date, m.stamp.object_time));
-    key(w, "time_mark_ok");
-    w.Bool(data_module || time_mark_of(m.stamp.object_time) == valid_time_mark);
-    key(w, "version");
-    optional_plain(w, named ? std::optional(point_number_text(d.version_major, d.version_minor))
-                            : std::nullopt);
-    key(w, "compiler");
-    if (named)
-        w.plain_string(compiler_name(d.compiler_id));
-    else
-        w.Null();
-    key(w, "release");
-    optional_plain(w, named ? std::optional(point_number_text(d.release_major, d.release_minor))
-                            : std::nullopt);
+    std::string_view name = named ? name_text(d.name) : std::string_view{};
+    if (plain_name(name)) {
+        write_plain_scalars(w, m, name);
+    } else {
+        key(w, "entry_start");
+        w.Int64(m.entry.entry_start);
+        key(w, "kind");
+        write_kind(w, d.work);
+        key(w, "name");
+        if (named)
+            w.name(name);
+        else
+            w.Null();
+        key(w, "size");
+        w.Int64(d.des_length + code_length_of(d));
+        key(w, "source");
+        optional_plain(w, named ? stamp_text(d.source_date, d.source_time) : std::nullopt);
+        key(w, "object");
+        optional_plain(w, object_text(m));
+        key(w, "time_mark_ok");
+        w.Bool(time_mark_ok(m));
+        key(w, "version");
+        optional_plain(w, named ? std::optional(point_number_text(d.version_major, d.version_minor))
+                                : std::nullopt);
+        key(w, "compiler");
+        if (named)
+            w.plain_string(compiler_name(d.compiler_id));
+        else
+            w.Null();
+        key(w, "release");
+        optional_plain(w, named ? std::optional(point_number_text(d.release_major, d.release_minor))
+                                : std::nullopt);
+    }
     key(w, "params");
     write_params(w, m);
     key(w, "externals");

@@ -51,6 +51,12 @@ class json_writer : public rapidjson::Writer<rapidjson::StringBuffer> {
         Prefix(type);
         std::memcpy(os_->Push(json.size()), json.data(), json.size());
     }
+    // Members laid out whole by the caller (each with its leading comma, names and numbers and
+    // texts with nothing to escape) behind a member that the writer wrote: they leave the
+    // writer's count of the object's items even, so the next member gets its comma as usual.
+    void raw_members(std::string_view json) {
+        std::memcpy(os_->Push(json.size()), json.data(), json.size());
+    }
     // A text of the catalog's own making (digits, letters, blanks and '-', ':', '.', '*', '_'),
     // which holds nothing to escape, copied in one piece.
     void plain_string(std::string_view text) {
