@@ -2,7 +2,9 @@
 """Replays the fuzz targets' seed corpora and every past fuzz finding through the built tool, on the
 real host: each input is listed from a real file, from a pipe (cat f | rizizazi ...) and from
 standard input redirected from the file (rizizazi ... < f), and the three runs must end with the
-same status and write the same output. Only the heading line may differ (a stream has no name and
+same status and write the same output. The input's own argument list is run a fourth way too,
+from a pipe in non-blocking mode whose writer comes late and writes in pieces: a read that would
+block must wait, never fail. Only the heading line may differ (a stream has no name and
 no date of its own), and in a catalog the fields that name the file, its size and its date. No run
 has a terminal, so every key wait ends at once in all three.
 
@@ -18,10 +20,12 @@ import json
 import os
 import random
 import re
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 modes = ["", "/a", "/i", "/p", "/c", "/d"]
@@ -33,13 +37,15 @@ heading = re.compile(rb"^--   RIZIZAZI [A-Z ]*of file: .*$")
 class replay_case:
     """One input under one argument list, run the three ways."""
 
-    def __init__(self, source, label, files, file_args, stream_args, stream_bytes):
+    def __init__(self, source, label, files, file_args, stream_args, stream_bytes,
+                 slow_writer=False):
         self.source = source            # the input's path in the tree
         self.label = label              # what the arguments are, for the report
         self.files = files              # name -> bytes, written into the run's directory
         self.file_args = file_args      # the arguments for the run on a named file
         self.stream_args = stream_args  # the arguments for the runs on standard input
         self.stream_bytes = stream_bytes
+        self.slow_writer = slow_writer  # run from a non-blocking pipe with a late writer as well
 
 
 def legacy_options(mode, header_flags):
@@ -72,7 +78,7 @@ def library_cases(source, data):
         # being empty, which would ask for the help text.
         stream_args = [options or "=input"]
         cases.append(replay_case(source, " ".join(file_args), {"lib.p22": library}, file_args,
-                                 stream_args, library))
+                                 stream_args, library, slow_writer=not cases))
     for kind, fmt in (("--library", "--format=jsonl"), ("--image", "--format=json")):
         cases.append(replay_case(source, "%s %s" % (fmt, kind), {"lib.p22": library},
                                  [fmt, kind, "lib.p22"], [fmt, kind, "-"], library))
@@ -89,7 +95,8 @@ def catalog_cases(source, data):
     for fmt in ("--format=jsonl", "--format=json") if choice & 4 else ("--format=json",
                                                                         "--format=jsonl"):
         cases.append(replay_case(source, "%s %s" % (fmt, kind), {"lib.p22": body},
-                                 [fmt, kind, "lib.p22"], [fmt, kind, "-"], body))
+                                 [fmt, kind, "lib.p22"], [fmt, kind, "-"], body,
+                                 slow_writer=not cases))
     legacy = "/i" if choice & 1 else "/a"
     cases.append(replay_case(source, "lib.p22 " + legacy, {"lib.p22": body}, ["lib.p22", legacy],
                              [legacy], body))
@@ -102,7 +109,7 @@ def param_file_cases(source, data, demo):
     empty standard input, which is where the two others stand once the parameter file is read,
     so a "paramin-" inside it, or a library read from standard input, finds the same in all three."""
     return [replay_case(source, "paramin-p.txt", {"p.txt": data, "demo.p22": demo},
-                        ["paramin-p.txt"], ["paramin-"], data)]
+                        ["paramin-p.txt"], ["paramin-"], data, slow_writer=True)]
 
 
 def inputs_in(folder):
@@ -142,18 +149,51 @@ def normalised_catalog(output):
     return b"\n".join(out)
 
 
-def run_one(binary, args, cwd, stdin_bytes=None, stdin_path=None):
+def late_writer(fd, data):
+    """Writes data into fd after a pause, in two pieces with a pause between, and closes it."""
+    def write():
+        try:
+            for piece in (data[:len(data) // 2], data[len(data) // 2:]):
+                time.sleep(0.02)
+                view = memoryview(piece)
+                while view:
+                    try:
+                        view = view[os.write(fd, view):]
+                    except BlockingIOError:
+                        select.select([], [fd], [])
+        except BrokenPipeError:
+            pass  # the run ended before it read all; its status tells
+        finally:
+            os.close(fd)
+    return threading.Thread(target=write)
+
+
+def run_one(binary, args, cwd, stdin_bytes=None, stdin_path=None, slow=False):
     """One run with no terminal (its own session), standard input a pipe holding stdin_bytes, the
-    file stdin_path, or else /dev/null. Returns (status, stdout, stderr, problem)."""
+    file stdin_path, or else /dev/null; with slow, a pipe in non-blocking mode that a late writer
+    fills with stdin_bytes. Returns (status, stdout, stderr, problem)."""
     environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TZ": "UTC", "LC_ALL": "C"}
     for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
         if name in os.environ:
             environment[name] = os.environ[name]
-    stdin = subprocess.PIPE if stdin_bytes is not None else open(stdin_path or os.devnull, "rb")
+    writer = None
+    if slow:
+        stdin, write_end = os.pipe()
+        os.set_blocking(stdin, False)
+        writer = late_writer(write_end, stdin_bytes)
+        stdin_bytes = None
+    elif stdin_bytes is not None:
+        stdin = subprocess.PIPE
+    else:
+        stdin = open(stdin_path or os.devnull, "rb")
     try:
         p = subprocess.Popen([binary] + args, cwd=cwd, env=environment, stdin=stdin,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                              start_new_session=True)
+        if writer:
+            # Only the child holds the read end, so the writer finds a run that ended early.
+            os.close(stdin)
+            writer.start()
         try:
             out, err = p.communicate(stdin_bytes, timeout=run_seconds)
         except subprocess.TimeoutExpired:
@@ -161,7 +201,10 @@ def run_one(binary, args, cwd, stdin_bytes=None, stdin_path=None):
             out, err = p.communicate()
             return None, out, err, "no end within %d s" % run_seconds
     finally:
-        if stdin_bytes is None:
+        if writer:
+            if writer.is_alive():
+                writer.join()
+        elif stdin_bytes is None:
             stdin.close()
     problem = None
     if p.returncode < 0:
@@ -186,6 +229,9 @@ def replay(binary, case, scratch):
             "pipe": run_one(binary, case.stream_args, cwd, stdin_bytes=case.stream_bytes),
             "stdin": run_one(binary, case.stream_args, cwd, stdin_path=stream),
         }
+        if case.slow_writer:
+            ways["non-blocking pipe"] = run_one(binary, case.stream_args, cwd,
+                                                stdin_bytes=case.stream_bytes, slow=True)
     finally:
         shutil.rmtree(cwd, ignore_errors=True)
     catalog = case.file_args[0].startswith("--")
@@ -198,7 +244,7 @@ def replay(binary, case, scratch):
         return problems
     status, out, _, _ = ways["file"]
     expected = normalise(out)
-    for way in ("pipe", "stdin"):
+    for way in [w for w in ways if w != "file"]:
         other_status, other_out, _, _ = ways[way]
         if other_status != status:
             problems.append("%s ends with %d, the named file with %d" % (way, other_status, status))
@@ -261,7 +307,8 @@ def main():
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     print("replay_corpora: %d inputs%s and %d findings, %d argument lists, %d runs in %.1f s, "
-          "%d problems" % (len(corpus), sampled, len(findings), len(cases), 3 * len(cases),
+          "%d problems" % (len(corpus), sampled, len(findings), len(cases),
+                           sum(4 if case.slow_writer else 3 for case in cases),
                            time.monotonic() - started, failures))
     return 1 if failures else 0
 
