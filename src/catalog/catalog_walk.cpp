@@ -11,20 +11,38 @@
 
 namespace {
 
+// The digest of a code area of `length` bytes. A code area that comes in one piece (the common
+// case: it lies in the read buffer) is hashed in one call; one that comes in several goes through
+// the streaming state, with the same result.
 class digest_sink final : public code_piece_sink {
   public:
-    digest_sink() { XXH3_128bits_reset(&state_); }
+    explicit digest_sink(std::int64_t length) : length_(length) {}
     void take(std::span<const unsigned char> piece) override {
+        if (!streaming_ && static_cast<std::int64_t>(piece.size()) == length_) {
+            hash_ = XXH3_128bits(piece.data(), piece.size());
+            whole_ = true;
+            return;
+        }
+        if (!streaming_) {
+            XXH3_128bits_reset(&state_);
+            streaming_ = true;
+        }
         XXH3_128bits_update(&state_, piece.data(), piece.size());
     }
     void finish(unsigned char (&into)[16]) {
+        XXH128_hash_t hash = whole_       ? hash_
+                             : streaming_ ? XXH3_128bits_digest(&state_)
+                                          : XXH3_128bits(nullptr, 0);
         XXH128_canonical_t canonical;
-        XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(&state_));
+        XXH128_canonicalFromHash(&canonical, hash);
         for (int i = 0; i < 16; ++i)
             into[i] = canonical.digest[i];
     }
 
   private:
+    std::int64_t length_;
+    bool whole_ = false, streaming_ = false;
+    XXH128_hash_t hash_{};
     XXH3_state_t state_;
 };
 
@@ -61,7 +79,7 @@ void read_module(library_cursor& cursor, catalog_module& m) {
         go_to_code_area(cursor, m.entry);
     }
     m.stamp = read_object_stamp(cursor);
-    digest_sink digest;
+    digest_sink digest(code_length_of(d) - 4);
     read_code_bytes(cursor, d, digest);
     digest.finish(m.code_digest);
     if (!m.library) return;

@@ -53,14 +53,25 @@ void write_params(json_writer& w, const catalog_module& m) {
     for (std::uint16_t i = 0; i < m.params.count; ++i) {
         const param_pair& pair = m.params.pairs[i];
         decoded_param param = decode_param(pair.param_code);
-        w.StartObject();
-        key(w, "kind");
-        w.plain_string(param_kind_name(param.kind));
-        key(w, "class");
-        w.plain_string(param_class_name(param.param_class));
-        key(w, "size");
-        w.Uint(pair.param_size);
-        w.EndObject();
+        // The kind and class are texts of the catalog's own, with nothing to escape: the object
+        // is laid out in one piece.
+        std::string kind = param_kind_name(param.kind);
+        std::string param_class = param_class_name(param.param_class);
+        char text[96];
+        char* at = text;
+        auto add = [&](std::string_view piece) {
+            std::memcpy(at, piece.data(), piece.size());
+            at += piece.size();
+        };
+        add("{\"kind\":\"");
+        add(kind);
+        add("\",\"class\":\"");
+        add(std::string_view(param_class).substr(0, 24)); // a class number: at most 10 digits
+        add("\",\"size\":");
+        at = rapidjson::internal::u32toa(pair.param_size, at);
+        *at++ = '}';
+        w.raw_value(std::string_view(text, static_cast<std::size_t>(at - text)),
+                    rapidjson::kObjectType);
     }
     w.EndArray();
 }
