@@ -24,6 +24,13 @@ field_text point_number_text(unsigned major, unsigned minor);
 // Bytes as text with each byte taken as the code point of the same number (U+0000 to U+00FF),
 // written as UTF-8: a name shows every byte it holds, and the text is always valid.
 std::string byte_text(std::string_view bytes);
+// Whether a name is printable ASCII but the quote and the backslash: nothing in it to escape in
+// JSON or to map, so it goes out as it stands.
+inline bool plain_name(std::string_view name) {
+    for (char c : name)
+        if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
+    return true;
+}
 // Whether every byte of a name is below 128, where that mapping leaves the bytes as they are.
 inline bool ascii_only(std::string_view bytes) {
     for (char c : bytes)

@@ -76,13 +76,6 @@ void write_params(json_writer& w, const catalog_module& m) {
     w.EndArray();
 }
 
-// A name of printable ASCII but the quote and the backslash: nothing in it to escape or to map.
-bool plain_name(std::string_view name) {
-    for (char c : name)
-        if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
-    return true;
-}
-
 // An external record whose name is plain, laid out in one piece: the most common object of a
 // catalog, written without the writer's work per member.
 void write_plain_external(json_writer& w, std::string_view name, const external_record& record) {

@@ -3,6 +3,10 @@
 #include "catalog/xref_formats.hpp"
 #include "library/module_kind.hpp"
 
+#include <rapidjson/internal/itoa.h>
+#include <string>
+#include <vector>
+
 namespace {
 constexpr int xref_version = 1;
 
@@ -10,8 +14,13 @@ class xref_json {
   public:
     xref_json(const xref_table& table, console_output& out)
         : table_(table), stream_(out), w_(stream_.buffer()) {
-        for (const std::string& path : table.paths())
+        for (const std::string& path : table.paths()) {
             paths_.push_back(path_text_of(path).utf8);
+            rapidjson::StringBuffer escaped;
+            json_writer writer(escaped);
+            writer.text(paths_.back());
+            path_json_.emplace_back(escaped.GetString(), escaped.GetSize());
+        }
     }
 
     void write() {
@@ -32,6 +41,22 @@ class xref_json {
   private:
     void string(std::string_view text) { w_.text(text); }
     void name(const module_name& n) { w_.name(n.view()); }
+    // A caller whose name is plain, laid out in one piece with its file's path escaped once:
+    // the most numerous object of a cross-reference.
+    void plain_caller(const xref_module& caller, std::uint32_t uses) {
+        std::string& text = scratch_;
+        text.assign("{\"name\":\"");
+        text += caller.name.view();
+        text += "\",\"path\":";
+        text += path_json_[caller.file];
+        text += ",\"entry_start\":";
+        char digits[24];
+        text.append(digits, rapidjson::internal::i64toa(caller.entry_start, digits));
+        text += ",\"uses\":";
+        text.append(digits, rapidjson::internal::u32toa(uses, digits));
+        text += '}';
+        w_.raw_value(text, rapidjson::kObjectType);
+    }
     void place_members(const xref_module& m) {
         w_.Key("path");
         string(paths_[m.file]);
@@ -50,6 +75,10 @@ class xref_json {
             table_.prefetch_caller(i + xref_table::prefetch_distance);
             const xref_call& call = table_.calls()[i];
             const xref_module& caller = table_.modules()[call.caller];
+            if (plain_name(caller.name.view())) {
+                plain_caller(caller, call.uses);
+                continue;
+            }
             w_.StartObject();
             w_.Key("name");
             name(caller.name);
@@ -131,7 +160,9 @@ class xref_json {
     }
 
     const xref_table& table_;
-    std::vector<std::string> paths_; // as UTF-8
+    std::vector<std::string> paths_;     // as UTF-8
+    std::vector<std::string> path_json_; // the same as JSON strings, quotes and escapes included
+    std::string scratch_;
     record_buffer stream_;
     json_writer w_;
 };
