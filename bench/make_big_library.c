@@ -36,10 +36,14 @@ static uint64_t next_random(void) {
 }
 
 /* A number from 0 to n - 1. */
-static unsigned below(unsigned n) { return (unsigned)(((next_random() >> 32) * n) >> 32); }
+static unsigned below(unsigned n) {
+    return (unsigned)(((next_random() >> 32) * n) >> 32);
+}
 
 /* A number from lo to hi inclusive. */
-static unsigned between(unsigned lo, unsigned hi) { return lo + below(hi - lo + 1); }
+static unsigned between(unsigned lo, unsigned hi) {
+    return lo + below(hi - lo + 1);
+}
 
 /* The entry being built; every entry fits. */
 static unsigned char entry[max_entry];
@@ -50,7 +54,9 @@ static void put_word(unsigned w) {
     entry[entry_len++] = (unsigned char)w;
 }
 
-static void put_byte(unsigned b) { entry[entry_len++] = (unsigned char)b; }
+static void put_byte(unsigned b) {
+    entry[entry_len++] = (unsigned char)b;
+}
 
 static void put_random_bytes(size_t n) {
     while (n >= 8) {
@@ -76,10 +82,14 @@ static void put_name(void) {
         put_byte(i < len ? (unsigned char)rest[below(sizeof rest - 1)] : '#');
 }
 
-static unsigned random_date(void) { return between(80, 99) << 9 | between(1, 12) << 5 | between(1, 28); }
+static unsigned random_date(void) {
+    return between(80, 99) << 9 | between(1, 12) << 5 | between(1, 28);
+}
 
 /* A time word with the time mark 10 that a valid object time carries. */
-static unsigned random_time(void) { return 10u << 11 | between(0, 23) << 6 | between(0, 59); }
+static unsigned random_time(void) {
+    return 10u << 11 | between(0, 23) << 6 | between(0, 59);
+}
 
 /* A parameter code of kind 0..7 and class 1..11. */
 static unsigned random_param_code(void) {
@@ -168,16 +178,15 @@ static void put_ar_member(FILE* f, unsigned long nr, const unsigned char* data, 
                           const char* path) {
     char name[32], header[61];
     snprintf(name, sizeof name, "m%lu.o/", nr);
-    int len = snprintf(header, sizeof header, "%-16.16s%-12s%-6s%-6s%-8s%-10zu`\n", name, "0",
-                       "0", "0", "644", n);
+    int len = snprintf(header, sizeof header, "%-16.16s%-12s%-6s%-6s%-8s%-10zu`\n", name, "0", "0",
+                       "0", "644", n);
     if (len != 60) {
         fprintf(stderr, "make_big_library: member %lu does not fit an ar header\n", nr);
         exit(1);
     }
     write_or_die(f, header, 60, path);
     write_or_die(f, data, n, path);
-    if (n % 2 != 0)
-        write_or_die(f, "\n", 1, path);
+    if (n % 2 != 0) write_or_die(f, "\n", 1, path);
 }
 
 static unsigned long parse_number(const char* text, const char* what) {
@@ -220,8 +229,7 @@ static int make_detail(const char* lib_path, unsigned long total_mb) {
     while (remaining > 0) {
         uint64_t len = between(59000, 61000);
         /* The last entry takes the rest instead of leaving a sliver. */
-        if (remaining < len + 64)
-            len = remaining;
+        if (remaining < len + 64) len = remaining;
         build_entry((unsigned)len, 0);
         write_or_die(lib, entry, entry_len, lib_path);
         remaining -= len;

@@ -42,18 +42,23 @@ std::vector<unsigned char> make_library(int modules, int code) {
         put_word(bytes, 8192);                                 // pagesize
         put_word(bytes, static_cast<std::uint16_t>(4 + code)); // last
         put_word(bytes, 1 + m % 6);                            // work
-        for (char c : std::string_view("MODULE######")) bytes.push_back(static_cast<unsigned char>(c));
-        for (int w = 0; w < 8; ++w) put_word(bytes, static_cast<std::uint16_t>(0xB950 + w));
+        for (char c : std::string_view("MODULE######"))
+            bytes.push_back(static_cast<unsigned char>(c));
+        for (int w = 0; w < 8; ++w)
+            put_word(bytes, static_cast<std::uint16_t>(0xB950 + w));
         put_word(bytes, 0x0102);
         put_word(bytes, 0x2403);
         put_word(bytes, 2);
-        for (int p = 0; p < 4; ++p) put_word(bytes, 5);
+        for (int p = 0; p < 4; ++p)
+            put_word(bytes, 5);
         put_word(bytes, 0xB950);
         put_word(bytes, 0x5294);
-        for (int c = 0; c < code; ++c) bytes.push_back(static_cast<unsigned char>(c * 13));
+        for (int c = 0; c < code; ++c)
+            bytes.push_back(static_cast<unsigned char>(c * 13));
         put_word(bytes, 3);
         for (int e = 0; e < 3; ++e) {
-            for (char c : std::string_view("EXTERN######")) bytes.push_back(static_cast<unsigned char>(c));
+            for (char c : std::string_view("EXTERN######"))
+                bytes.push_back(static_cast<unsigned char>(c));
             put_word(bytes, 1);
             bytes.insert(bytes.end(), 4, 0);
             put_word(bytes, 2);

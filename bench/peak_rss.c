@@ -49,7 +49,6 @@ int main(int argc, char** argv) {
         perror(argv[1]);
         return 2;
     }
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return WEXITSTATUS(status);
 }

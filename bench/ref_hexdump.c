@@ -84,12 +84,10 @@ static void dump_code(int64_t code_length) {
     writer_put(&out, first, sizeof first - 1);
     int64_t j = 4;
     while (j < code_length) {
-        if (in.pos == in.len && reader_refill(&in) == 0)
-            io_fail("read past end of file");
+        if (in.pos == in.len && reader_refill(&in) == 0) io_fail("read past end of file");
         /* Format the bytes that are in the window now. */
         size_t avail = in.len - in.pos;
-        if ((int64_t)avail > code_length - j)
-            avail = (size_t)(code_length - j);
+        if ((int64_t)avail > code_length - j) avail = (size_t)(code_length - j);
         const unsigned char* src = in.buf + in.pos;
         const unsigned char* end = src + avail;
         in.pos += avail;
@@ -122,10 +120,8 @@ int main(int argc, char** argv) {
     for (;;) {
         int64_t entry_start = reader_tell(&in);
         struct entry_head e;
-        if (!read_entry_head(&in, entry_start, &e))
-            break;
-        if (e.code_length < 4)
-            io_fail("damaged entry: code area shorter than 4 bytes");
+        if (!read_entry_head(&in, entry_start, &e)) break;
+        if (e.code_length < 4) io_fail("damaged entry: code area shorter than 4 bytes");
         /* The code area starts des_length bytes into the entry, SUM
          * entries included. */
         reader_seek(&in, entry_start + e.des_length);

@@ -51,7 +51,9 @@ static void reader_open(struct reader* r, const char* path) {
     r->pos = 0;
 }
 
-static int64_t reader_tell(const struct reader* r) { return r->window_start + (int64_t)r->pos; }
+static int64_t reader_tell(const struct reader* r) {
+    return r->window_start + (int64_t)r->pos;
+}
 
 /* Keeps the unread tail of the window, moves it to the front and reads
  * behind it. Returns the number of new bytes, 0 at the end of the file. */
@@ -65,8 +67,7 @@ static size_t reader_refill(struct reader* r) {
     do {
         got = read(r->fd, r->buf + keep, sizeof r->buf - keep);
     } while (got < 0 && errno == EINTR);
-    if (got < 0)
-        io_fail("read failed");
+    if (got < 0) io_fail("read failed");
     r->len += (size_t)got;
     return (size_t)got;
 }
@@ -74,12 +75,13 @@ static size_t reader_refill(struct reader* r) {
 /* Makes sure that at least n bytes stand behind the cursor. */
 static void reader_need(struct reader* r, size_t n) {
     while (r->len - r->pos < n)
-        if (reader_refill(r) == 0)
-            io_fail("read past end of file");
+        if (reader_refill(r) == 0) io_fail("read past end of file");
 }
 
 /* True when no byte is left behind the cursor. */
-static int reader_at_end(struct reader* r) { return r->pos == r->len && reader_refill(r) == 0; }
+static int reader_at_end(struct reader* r) {
+    return r->pos == r->len && reader_refill(r) == 0;
+}
 
 static unsigned reader_word(struct reader* r) {
     unsigned w;
@@ -100,8 +102,7 @@ static void reader_seek(struct reader* r, int64_t target) {
         r->pos = (size_t)(target - r->window_start);
         return;
     }
-    if (lseek(r->fd, (off_t)target, SEEK_SET) < 0)
-        io_fail("lseek failed");
+    if (lseek(r->fd, (off_t)target, SEEK_SET) < 0) io_fail("lseek failed");
     r->window_start = target;
     r->len = 0;
     r->pos = 0;
@@ -109,8 +110,7 @@ static void reader_seek(struct reader* r, int64_t target) {
 
 static void reader_skip(struct reader* r, int64_t n) {
     int64_t target = reader_tell(r) + n;
-    if (target > r->file_size)
-        io_fail("skip past end of file");
+    if (target > r->file_size) io_fail("skip past end of file");
     reader_seek(r, target);
 }
 
@@ -123,10 +123,8 @@ static void writer_flush(struct writer* w) {
     size_t done = 0;
     while (done < w->len) {
         ssize_t put = write(1, w->buf + done, w->len - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            io_fail("write failed");
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) io_fail("write failed");
         done += (size_t)put;
     }
     w->len = 0;
@@ -134,8 +132,7 @@ static void writer_flush(struct writer* w) {
 
 /* Guarantees room for n more bytes; callers write into buf directly. */
 static char* writer_room(struct writer* w, size_t n) {
-    if (sizeof w->buf - w->len < n)
-        writer_flush(w);
+    if (sizeof w->buf - w->len < n) writer_flush(w);
     return w->buf + w->len;
 }
 
@@ -179,11 +176,9 @@ struct entry_head {
 /* Reads the descriptor of the entry at entry_start and leaves the cursor at
  * the first byte of its code area. Returns 0 at the end of the library. */
 static int read_entry_head(struct reader* r, int64_t entry_start, struct entry_head* e) {
-    if (reader_at_end(r))
-        return 0;
+    if (reader_at_end(r)) return 0;
     e->des_length = reader_word(r);
-    if (e->des_length == 0 || e->des_length >= 0x8000)
-        return 0;
+    if (e->des_length == 0 || e->des_length >= 0x8000) return 0;
     e->pages = reader_word(r);
     e->pagesize = reader_word(r);
     e->last = reader_word(r);

@@ -21,10 +21,8 @@ int main(int argc, char** argv) {
     uint64_t module_nr = 0;
     for (;;) {
         struct entry_head e;
-        if (!read_entry_head(&in, reader_tell(&in), &e))
-            break;
-        if (e.code_length < 4)
-            io_fail("damaged entry: code area shorter than 4 bytes");
+        if (!read_entry_head(&in, reader_tell(&in), &e)) break;
+        if (e.code_length < 4) io_fail("damaged entry: code area shorter than 4 bytes");
         reader_word(&in); /* object date */
         reader_word(&in); /* object time */
         reader_skip(&in, e.code_length - 4);

@@ -22,5 +22,6 @@ void write_help(console_output& out) {
         "                 Default option is  /LOOKUP  ",
         "",
     };
-    for (std::string_view line : lines) out.line(line);
+    for (std::string_view line : lines)
+        out.line(line);
 }

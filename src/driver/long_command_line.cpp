@@ -11,10 +11,10 @@
 #include "driver/report_filter.hpp"
 #include "driver/text_report.hpp"
 #include "failure/error_messages.hpp"
-#include "host/standard_streams.hpp"
 #include "failure/stop.hpp"
 #include "host/host_context.hpp"
 #include "host/raw_file.hpp"
+#include "host/standard_streams.hpp"
 #include "library/library_cursor.hpp"
 
 namespace {

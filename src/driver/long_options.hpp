@@ -27,7 +27,7 @@ struct long_options {
     bool help = false;
     bool version = false;
     long_command command = long_command::catalog;
-    bool fail_unresolved = false; // --xref: status 3 when a name called is defined nowhere
+    bool fail_unresolved = false;   // --xref: status 3 when a name called is defined nowhere
     std::vector<std::string> files; // as given; "-" is standard input
 };
 

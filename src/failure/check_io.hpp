@@ -9,8 +9,8 @@
 inline void check_io(host_context& host, failure_state& failure, const raw_file& file);
 
 // The report and stop of check_io for a code that is not 0.
-[[noreturn]] void report_io_failure(host_context& host, failure_state& failure, const raw_file& file,
-                                    std::uint16_t code);
+[[noreturn]] void report_io_failure(host_context& host, failure_state& failure,
+                                    const raw_file& file, std::uint16_t code);
 
 inline void check_io(host_context& host, failure_state& failure, const raw_file& file) {
     std::uint16_t code = host.pending.take();

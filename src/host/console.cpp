@@ -1,8 +1,8 @@
 #include "host/console.hpp"
 
-
 void console_output::blanks(std::size_t count) {
-    static constexpr char spaces[] = "                                                                ";
+    static constexpr char spaces[] =
+        "                                                                ";
     while (count > 0) {
         std::size_t piece = count < sizeof spaces - 1 ? count : sizeof spaces - 1;
         put(std::string_view(spaces, piece));

@@ -76,7 +76,8 @@ std::string dos_full_path(std::string_view dos_name, std::string_view current_di
             dir.remove_prefix(cut + 1);
         }
     }
-    for (int i = 0; i < name.count; ++i) push(name.parts[i]);
+    for (int i = 0; i < name.count; ++i)
+        push(name.parts[i]);
     std::string path;
     for (int i = 0; i < depth; ++i) {
         if (rooted || i > 0) path += '/';
@@ -88,6 +89,7 @@ std::string dos_full_path(std::string_view dos_name, std::string_view current_di
                dos_name.back() == ':') {
         path += '/';
     }
-    for (char& c : path) c = upper_ascii(c);
+    for (char& c : path)
+        c = upper_ascii(c);
     return path;
 }

@@ -13,7 +13,8 @@
 // made up in front of it.
 std::string dos_full_path(std::string_view dos_name, std::string_view current_dir);
 
-// The parts of a DOS name behind its drive, split at backslashes, and whether it starts at the root.
+// The parts of a DOS name behind its drive, split at backslashes, and whether it starts at the
+// root.
 struct dos_path_parts {
     bool absolute = false;
     std::string parts[64];

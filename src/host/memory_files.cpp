@@ -50,7 +50,8 @@ std::string memory_file_system::key_of(std::string_view dos_name) {
         if (i) key += '\\';
         key += parts.parts[i];
     }
-    for (char& c : key) c = lower_ascii(c);
+    for (char& c : key)
+        c = lower_ascii(c);
     return key;
 }
 

@@ -115,8 +115,8 @@ bool raw_file::skip_forward(host_context& host, std::int64_t count) {
     while (count > 0) {
         if (next_ == end_ && !fill(host)) return host.pending.is_set();
         std::size_t left = end_ - next_;
-        std::size_t piece = static_cast<std::int64_t>(left) < count ? left
-                                                                    : static_cast<std::size_t>(count);
+        std::size_t piece =
+            static_cast<std::int64_t>(left) < count ? left : static_cast<std::size_t>(count);
         next_ += piece;
         count -= static_cast<std::int64_t>(piece);
     }

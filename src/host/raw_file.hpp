@@ -55,8 +55,8 @@ class raw_file {
     // Moves forward by `count` bytes when that stays inside the buffer and nothing else has to be
     // checked (nothing pending, the size known); false leaves all to the caller.
     bool skip_in_buffer(const host_context& host, std::int64_t count) {
-        if (host.pending.is_set() || !backend_ || known_size_ < 0 ||
-            count < 0 || static_cast<std::uint64_t>(count) > end_ - next_)
+        if (host.pending.is_set() || !backend_ || known_size_ < 0 || count < 0 ||
+            static_cast<std::uint64_t>(count) > end_ - next_)
             return false;
         next_ += static_cast<std::size_t>(count);
         return true;
@@ -64,8 +64,7 @@ class raw_file {
     // The next `count` bytes straight from the buffer when they are all there and nothing is
     // pending, so reading them could not fail; nullptr otherwise. Not consumed.
     const unsigned char* peek(const host_context& host, std::size_t count) const {
-        if (host.pending.is_set() || !backend_ || end_ - next_ < count)
-            return nullptr;
+        if (host.pending.is_set() || !backend_ || end_ - next_ < count) return nullptr;
         return reinterpret_cast<const unsigned char*>(buffer_.get() + next_);
     }
     // The bytes the buffer holds from the position on, when nothing is pending; empty otherwise.
@@ -94,7 +93,7 @@ class raw_file {
     std::unique_ptr<char[]> buffer_;
     std::size_t next_ = 0, end_ = 0;
     std::int64_t buffer_start_ = 0; // file position of buffer_[0]
-    std::int64_t known_size_ = -1; // -1: a stream, when size_known_
-    bool size_known_ = false;      // the host was asked once, and answered
-    bool at_eof_ = false; // the backend delivered 0 bytes at buffer_start_ + end_
+    std::int64_t known_size_ = -1;  // -1: a stream, when size_known_
+    bool size_known_ = false;       // the host was asked once, and answered
+    bool at_eof_ = false;           // the backend delivered 0 bytes at buffer_start_ + end_
 };

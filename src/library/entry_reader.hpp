@@ -117,7 +117,8 @@ inline external_record read_external(library_cursor& cursor) {
         }
     }
     unsigned char head_scratch[head_length];
-    const unsigned char* head = cursor.take(head_length, head_scratch, fault_place::external_record);
+    const unsigned char* head =
+        cursor.take(head_length, head_scratch, fault_place::external_record);
     if (!head) return {};
     if (head != head_scratch) {
         std::memcpy(head_scratch, head, head_length);

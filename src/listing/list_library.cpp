@@ -14,12 +14,18 @@
 namespace {
 std::string_view mode_word(listing_mode mode) {
     switch (mode) {
-    case listing_mode::all: return "ALL ";
-    case listing_mode::image: return "IMAGE ";
-    case listing_mode::params: return "PARAMS ";
-    case listing_mode::compiler: return "COMPILER ";
-    case listing_mode::detail: return "DETAILS ";
-    case listing_mode::lookup: break;
+    case listing_mode::all:
+        return "ALL ";
+    case listing_mode::image:
+        return "IMAGE ";
+    case listing_mode::params:
+        return "PARAMS ";
+    case listing_mode::compiler:
+        return "COMPILER ";
+    case listing_mode::detail:
+        return "DETAILS ";
+    case listing_mode::lookup:
+        break;
     }
     return {};
 }
@@ -46,9 +52,12 @@ void write_title(listing_context& ctx, std::string_view name) {
 
 entry_walk walk_of(listing_mode mode) {
     switch (mode) {
-    case listing_mode::detail: return entry_walk::detail;
-    case listing_mode::params: return entry_walk::params;
-    default: return entry_walk::fields;
+    case listing_mode::detail:
+        return entry_walk::detail;
+    case listing_mode::params:
+        return entry_walk::params;
+    default:
+        return entry_walk::fields;
     }
 }
 
@@ -76,7 +85,8 @@ void list_entry(listing_context& ctx, const module_entry& entry) {
         dump_code(ctx, d);
     } else {
         write_module_line(ctx, entry, ctx.state.module_nr);
-        if (ctx.mode == listing_mode::params && d.work != 0) print_param_table(ctx, ctx.state.params);
+        if (ctx.mode == listing_mode::params && d.work != 0)
+            print_param_table(ctx, ctx.state.params);
         skip_code(ctx.cursor, d);
         check_step(ctx, d);
     }

@@ -33,7 +33,8 @@ void stop_on_failure(listing_context& ctx, const read_failure& failure,
     switch (failure.kind) {
     case failure_kind::io:
         report_io_failure(ctx.host, ctx.failure, ctx.state.library_file, failure.code);
-    case failure_kind::past_end: raise_fault(failure.code, failure.place);
+    case failure_kind::past_end:
+        raise_fault(failure.code, failure.place);
     case failure_kind::damaged: {
         std::string message(damaged_entry_text);
         message += int_text(failure.position).view();
@@ -52,7 +53,8 @@ void stop_on_failure(listing_context& ctx, const read_failure& failure,
     case failure_kind::skip_outside:
         if (ctx.notes) note_silent_stop(ctx, failure);
         break;
-    case failure_kind::none: break;
+    case failure_kind::none:
+        break;
     }
     stop_program(failure.code);
 }

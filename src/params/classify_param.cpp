@@ -16,7 +16,8 @@ void cut(std::string& text) {
 void store_file_param(param_context& ctx, std::string text) {
     constexpr std::string_view no_source_path[] = {"print-", "map-", "start-", "version-"};
     bool keep = false;
-    for (std::string_view keyword : no_source_path) keep = keep || begins_with(text, keyword);
+    for (std::string_view keyword : no_source_path)
+        keep = keep || begins_with(text, keyword);
     if (!keep) {
         std::size_t dash = text.find('-');
         std::size_t insert_at = dash == std::string::npos ? 0 : dash + 1;
@@ -28,7 +29,8 @@ void store_file_param(param_context& ctx, std::string text) {
 } // namespace
 
 void normalise_dir(std::string& text) {
-    while (!text.empty() && text.back() == '\\') text.pop_back();
+    while (!text.empty() && text.back() == '\\')
+        text.pop_back();
     if (text.empty()) return;
     text += '\\';
     cut(text);
@@ -36,7 +38,8 @@ void normalise_dir(std::string& text) {
 
 void classify_param(param_context& ctx, std::string_view raw) {
     std::string text(raw.substr(0, max_text));
-    for (char& c : text) c = lower_ascii(c);
+    for (char& c : text)
+        c = lower_ascii(c);
 
     if (begins_with(text, "paramin-")) {
         read_param_file(ctx, text);
@@ -48,9 +51,8 @@ void classify_param(param_context& ctx, std::string_view raw) {
     } else if (begins_with(text, "=")) {
         // consumed: nothing is stored and nothing is counted
     } else if (begins_with(text, "/")) {
-        ctx.store.option_text = text.substr(1, text.find('-') == std::string::npos
-                                                   ? std::string::npos
-                                                   : text.find('-') - 1);
+        ctx.store.option_text = text.substr(
+            1, text.find('-') == std::string::npos ? std::string::npos : text.find('-') - 1);
     } else {
         store_file_param(ctx, std::move(text));
     }

@@ -43,7 +43,8 @@ std::string read_token(param_context& ctx) {
 void read_param_file(param_context& ctx, std::string_view text) {
     param_store& store = ctx.store;
     std::string name(text.substr(text.find('-') + 1));
-    if (store.depth == max_param_file_depth) raise_fault(stack_overflow, fault_place::param_file_nesting);
+    if (store.depth == max_param_file_depth)
+        raise_fault(stack_overflow, fault_place::param_file_nesting);
     if (store.param_file.is_open()) {
         store.param_file.close(ctx.host);
         ctx.host.pending.take();

@@ -28,7 +28,8 @@ struct param_list {
     int cursor_node = -1;
 };
 
-// Stores a copy of `text` (cut at 79) behind the last node; no room left is the heap-overflow fault.
+// Stores a copy of `text` (cut at 79) behind the last node; no room left is the heap-overflow
+// fault.
 void append_param(param_list& list, std::string_view text);
 // The text of the n-th stored parameter (from 1), or the empty text when there are fewer.
 std::string_view get_param(param_list& list, std::uint16_t n);

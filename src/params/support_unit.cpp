@@ -23,7 +23,8 @@ void install_support_exit(support_unit& unit) {
 
 void collect_params(support_unit& unit, std::span<const std::string_view> arguments) {
     param_context ctx{unit.host, unit.failure, unit.store};
-    for (std::string_view argument : arguments) classify_param(ctx, argument);
+    for (std::string_view argument : arguments)
+        classify_param(ctx, argument);
 }
 
 void start_support_unit(support_unit& unit, std::span<const std::string_view> arguments) {

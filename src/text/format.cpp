@@ -28,7 +28,8 @@ unsigned digit_count(std::uint64_t n) {
     if (n < 1000) return 3;
     if (n < 10000) return 4;
     unsigned count = 5;
-    for (std::uint64_t power = 100000; n >= power && count < 20; power *= 10) ++count;
+    for (std::uint64_t power = 100000; n >= power && count < 20; power *= 10)
+        ++count;
     return count;
 }
 
@@ -99,7 +100,9 @@ short_text hex_digits_text(std::uint16_t w, int digits) {
     return t;
 }
 
-short_text hex_text(std::uint16_t w) { return hex_digits_text(w, w <= 0xFF ? 2 : 4); }
+short_text hex_text(std::uint16_t w) {
+    return hex_digits_text(w, w <= 0xFF ? 2 : 4);
+}
 
 short_text date_text(std::uint16_t w) {
     short_text t;
@@ -115,7 +118,8 @@ short_text time_text(std::uint16_t w) {
 
 std::string_view name_text(const char (&field)[12]) {
     std::size_t length = 0;
-    while (length < 12 && field[length] != '#') ++length;
+    while (length < 12 && field[length] != '#')
+        ++length;
     return {field, length};
 }
 

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <string_view>
 
-
 // A short text held by value: the formatting helpers below return one, so a field costs no heap.
 struct short_text {
     char data[24];

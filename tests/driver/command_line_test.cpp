@@ -178,8 +178,7 @@ TEST(driver_interpret_command_line, without_a_file_parameter_the_library_is_stan
     files.add_file("mylib.p22", fixture::library_bytes(one_module));
     std::vector<std::uint8_t> input = fixture::library_bytes(one_module);
     files.set_standard_input(input);
-    listed result = run({"/a", "=mylib"},
-                        {.keys = {}, .files = &files});
+    listed result = run({"/a", "=mylib"}, {.keys = {}, .files = &files});
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(result.mode, "ALL");
     EXPECT_EQ(result.file, "");

@@ -66,10 +66,10 @@ void expect_every_field(const module_descriptor& d, const fixture::module_entry&
                        named.offset));
     EXPECT_EQ(d.source_date, named.source_date);
     EXPECT_EQ(d.source_time, named.source_time);
-    EXPECT_EQ(std::tie(d.version_major, d.version_minor, d.compiler_id, d.release_major,
-                       d.release_minor),
-              std::tie(named.version_major, named.version_minor, named.compiler_id,
-                       named.release_major, named.release_minor));
+    EXPECT_EQ(
+        std::tie(d.version_major, d.version_minor, d.compiler_id, d.release_major, d.release_minor),
+        std::tie(named.version_major, named.version_minor, named.compiler_id, named.release_major,
+                 named.release_minor));
     EXPECT_EQ(d.nparams, 2);
 }
 
@@ -81,7 +81,8 @@ TEST(read_entry, reads_every_field_of_a_named_and_a_sum_entry_wherever_the_buffe
     bytes sum_bytes = fixture::entry_bytes(sum, false);
     descriptors.insert(descriptors.end(), sum_bytes.begin(), sum_bytes.end());
     // The descriptors at the start of the file, and then across the end of the first buffer.
-    for (std::size_t lead : {std::size_t{0}, raw_file::buffer_size - 7, raw_file::buffer_size - 50}) {
+    for (std::size_t lead :
+         {std::size_t{0}, raw_file::buffer_size - 7, raw_file::buffer_size - 50}) {
         fixture::reader_harness h;
         bytes file(lead, 0);
         file.insert(file.end(), descriptors.begin(), descriptors.end());
@@ -270,7 +271,8 @@ TEST(read_code, a_code_area_cut_short_is_a_read_past_the_end_at_the_code) {
     fixture::reader_harness h;
     h.open(bytes(10, 0x5A));
     std::int64_t got = 0;
-    while (!h.cursor.failed() && got < 20) got += static_cast<std::int64_t>(read_code(h.cursor, 20 - got).size());
+    while (!h.cursor.failed() && got < 20)
+        got += static_cast<std::int64_t>(read_code(h.cursor, 20 - got).size());
     EXPECT_EQ(got, 10);
     ASSERT_TRUE(h.cursor.failed());
     EXPECT_EQ(h.cursor.failure().kind, failure_kind::past_end);

@@ -131,8 +131,7 @@ TEST(params_read_param_file, paramin_alone_reads_standard_input_to_its_end) {
     files.add_file("demo.p22", fixture::library_bytes({{{.name = "MAIN"}}}));
     std::string input = "demo\r\n/a\r\n";
     files.set_standard_input({input.begin(), input.end()});
-    auto result = fixture::run_in_process(
-        {"paramin-", "/q"}, {.keys = {}, .files = &files});
+    auto result = fixture::run_in_process({"paramin-", "/q"}, {.keys = {}, .files = &files});
     EXPECT_EQ(result.status, 0) << result.output;
     auto lines = fixture::report_lines(result.output);
     ASSERT_GE(lines.size(), 3u);

@@ -67,26 +67,43 @@ namespace {
 // The second character of a two-character key for the final byte of an escape sequence.
 int key_code_of(int final_byte, int number) {
     switch (final_byte) {
-    case 'A': return 72; // cursor up
-    case 'B': return 80; // cursor down
-    case 'C': return 77; // cursor right
-    case 'D': return 75; // cursor left
-    case 'H': return 71; // home
-    case 'F': return 79; // end
-    case 'P': return 59; // F1
-    case 'Q': return 60;
-    case 'R': return 61;
-    case 'S': return 62;
+    case 'A':
+        return 72; // cursor up
+    case 'B':
+        return 80; // cursor down
+    case 'C':
+        return 77; // cursor right
+    case 'D':
+        return 75; // cursor left
+    case 'H':
+        return 71; // home
+    case 'F':
+        return 79; // end
+    case 'P':
+        return 59; // F1
+    case 'Q':
+        return 60;
+    case 'R':
+        return 61;
+    case 'S':
+        return 62;
     case '~':
         switch (number) {
-        case 2: return 82;  // insert
-        case 3: return 83;  // delete
-        case 5: return 73;  // page up
-        case 6: return 81;  // page down
-        case 15: return 63; // F5
-        default: return number & 0xFF;
+        case 2:
+            return 82; // insert
+        case 3:
+            return 83; // delete
+        case 5:
+            return 73; // page up
+        case 6:
+            return 81; // page down
+        case 15:
+            return 63; // F5
+        default:
+            return number & 0xFF;
         }
-    default: return final_byte;
+    default:
+        return final_byte;
     }
 }
 } // namespace
@@ -209,7 +226,9 @@ int posix_keys::next_key() {
 }
 
 namespace {
-extern "C" void on_interrupt(int) { break_requested.store(true); }
+extern "C" void on_interrupt(int) {
+    break_requested.store(true);
+}
 } // namespace
 
 void install_break_handler() {

@@ -4,9 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "host/standard_streams.hpp"
 #include "host/posix/posix_console.hpp"
 #include "host/posix/posix_files.hpp"
+#include "host/standard_streams.hpp"
 
 struct system_host::parts {
     posix_file_system files;
@@ -40,7 +40,9 @@ system_host::system_host() : parts_(std::make_unique<parts>()) {
 }
 system_host::~system_host() = default;
 
-host_context& system_host::context() { return parts_->context; }
+host_context& system_host::context() {
+    return parts_->context;
+}
 
 void system_host::prepare_process() {
     fill_closed_standard_descriptors();
