@@ -1,4 +1,4 @@
-// The hot paths of a listing, one at a time: field formatting, the buffered console, the reader's
+// The hot paths of a listing, one at a time: field formatting, the buffered console, the cursor's
 // word reads and skips over a file in memory, and a whole LOOKUP and DETAIL run in-process.
 #include <benchmark/benchmark.h>
 
@@ -9,7 +9,8 @@
 #include "driver/run_program.hpp"
 #include "host/host_context.hpp"
 #include "host/memory_files.hpp"
-#include "library/reader.hpp"
+#include "library/library_cursor.hpp"
+#include "library/library_file.hpp"
 #include "text/format.hpp"
 
 namespace {
@@ -103,15 +104,15 @@ void reader_words_and_skips(benchmark::State& state) {
     null_sink sink;
     no_keys keys;
     auto host = std::make_unique<host_context>(files, sink, keys);
-    failure_state failure;
-    reader_context io{*host, failure};
+    open_file_table table;
     raw_file file;
-    open_file(io, file, "lib.p22");
+    open_file(*host, table, file, "lib.p22");
+    library_cursor cursor(*host, file);
     for (auto _ : state) {
-        set_position(io, file, 0);
+        cursor.set_position(0);
         for (int i = 0; i < 1000; ++i) {
-            benchmark::DoNotOptimize(read_word(io, file));
-            skip_bytes(io, file, 30);
+            benchmark::DoNotOptimize(cursor.word(fault_place::ext_count));
+            cursor.skip(30);
         }
     }
     files.log.clear();
