@@ -33,17 +33,16 @@ long_run run_long(const std::vector<std::string>& arguments, const long_run_opti
     return run;
 }
 
-std::string schema_errors(const std::string& text, bool jsonl) {
+std::string validator_errors(const std::string& script_and_arguments, const std::string& text) {
     if (std::string_view(RIZIZAZI_PYTHON).empty()) return {};
     namespace fs = std::filesystem;
     std::mt19937_64 pick(std::random_device{}());
     fs::path base = fs::temp_directory_path() / ("rizizazi-schema-" + std::to_string(pick()));
     fs::path input = base.string() + ".json", report = base.string() + ".txt";
     std::ofstream(input, std::ios::binary) << text;
-    std::string command = std::string(RIZIZAZI_PYTHON) + " " + RIZIZAZI_SOURCE_DIR +
-                          "/tests/catalog/validate_catalog.py " + RIZIZAZI_SOURCE_DIR +
-                          "/docs/catalog.schema.json " + (jsonl ? "jsonl " : "json ") +
-                          input.string() + " > " + report.string() + " 2>&1";
+    std::string command = std::string(RIZIZAZI_PYTHON) + " " + RIZIZAZI_SOURCE_DIR + "/" +
+                          script_and_arguments + " " + input.string() + " > " + report.string() +
+                          " 2>&1";
     int status = std::system(command.c_str());
     std::ifstream in(report);
     std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -52,6 +51,13 @@ std::string schema_errors(const std::string& text, bool jsonl) {
     fs::remove(report, ignored);
     if (status == 0) return {};
     return said.empty() ? "the validator failed to run" : said;
+}
+
+std::string schema_errors(const std::string& text, bool jsonl) {
+    return validator_errors(std::string("tests/catalog/validate_catalog.py ") +
+                                RIZIZAZI_SOURCE_DIR + "/docs/catalog.schema.json " +
+                                (jsonl ? "jsonl" : "json"),
+                            text);
 }
 
 std::vector<std::vector<std::string>> csv_fields(const std::string& text) {

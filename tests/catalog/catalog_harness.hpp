@@ -26,6 +26,9 @@ long_run run_long(const std::vector<std::string>& arguments, const long_run_opti
 // `jsonl` one JSON value a line, otherwise one JSON document a line. Empty on success, else what
 // the validator said. A build without a validator it can start checks nothing here.
 std::string schema_errors(const std::string& text, bool jsonl);
+// Runs a validator script of the source tree (its path from the top and its arguments) on `text`
+// written to a file named last; empty when it accepts it, else what it said.
+std::string validator_errors(const std::string& script_and_arguments, const std::string& text);
 
 // The fields of a CSV text (RFC 4180), row by row; CR LF ends a row.
 std::vector<std::vector<std::string>> csv_fields(const std::string& text);

@@ -1,33 +1,15 @@
 #include "link_harness.hpp"
 
-#include <gtest/gtest.h>
+#include "../catalog/catalog_harness.hpp"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <string_view>
+#include <gtest/gtest.h>
 
 namespace link_fixture {
 
 std::string schema_errors(const std::string& json, const std::string& schema) {
-    if (std::string_view(RIZIZAZI_PYTHON).empty()) return {};
-    namespace fs = std::filesystem;
-    std::mt19937_64 pick(std::random_device{}());
-    fs::path base = fs::temp_directory_path() / ("rizizazi-link-" + std::to_string(pick()));
-    fs::path input = base.string() + ".json", report = base.string() + ".txt";
-    std::ofstream(input, std::ios::binary) << json;
-    std::string command = std::string(RIZIZAZI_PYTHON) + " " + RIZIZAZI_SOURCE_DIR +
-                          "/tests/xref/validate_json.py " + RIZIZAZI_SOURCE_DIR + "/docs/" +
-                          schema + " " + input.string() + " > " + report.string() + " 2>&1";
-    int status = std::system(command.c_str());
-    std::ifstream in(report);
-    std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::error_code ignored;
-    fs::remove(input, ignored);
-    fs::remove(report, ignored);
-    if (status == 0) return {};
-    return said.empty() ? "the validator failed to run" : said;
+    return catalog_fixture::validator_errors(std::string("tests/xref/validate_json.py ") +
+                                                 RIZIZAZI_SOURCE_DIR + "/docs/" + schema,
+                                             json);
 }
 
 rapidjson::Document parsed(const std::string& json) {
