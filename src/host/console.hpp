@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/control_filter.hpp"
 #include "host/io_result.hpp"
-#include "text/control_filter.hpp"
 
 // Where the bytes of standard output end up. Returns 0 or the DOS code of a failed write.
 class output_sink {

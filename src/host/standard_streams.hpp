@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "host/console.hpp"
-#include "text/control_filter.hpp"
+#include "host/control_filter.hpp"
 
 // Text written straight on standard output or standard error, past the report's buffer and with
 // nothing to allocate: for messages outside the report, and for the moment when there is no host

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "text/control_filter.hpp"
+#include "host/control_filter.hpp"
 
 // A report line put together in place, so that it reaches standard output in one piece instead of
 // one write per field. Pieces that would pass its room are cut.
