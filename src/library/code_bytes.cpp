@@ -16,20 +16,8 @@ void read_code_bytes(library_cursor& cursor, const module_descriptor& d, code_pi
     while (left > 0) {
         constexpr std::int64_t most = 0x10000;
         std::span<const unsigned char> piece =
-            file.read_span(host, static_cast<std::size_t>(left < most ? left : most));
-        if (std::uint16_t code = host.pending.take()) {
-            std::int64_t where = file.position(host);
-            host.pending.take();
-            cursor.fail({failure_kind::io, code, where, fault_place::descriptor});
-            return;
-        }
-        if (piece.empty()) {
-            std::int64_t where = file.position(host);
-            host.pending.take();
-            cursor.fail(
-                {failure_kind::skip_outside, skip_outside_code, where, fault_place::descriptor});
-            return;
-        }
+            cursor.pass_over(static_cast<std::size_t>(left < most ? left : most));
+        if (cursor.failed()) return;
         sink.take(piece);
         left -= static_cast<std::int64_t>(piece.size());
     }

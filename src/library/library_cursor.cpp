@@ -26,6 +26,16 @@ std::span<const unsigned char> library_cursor::chunk(std::size_t most, fault_pla
     return bytes;
 }
 
+std::span<const unsigned char> library_cursor::pass_over(std::size_t most) {
+    if (failed()) return {};
+    std::span<const unsigned char> bytes = file_.read_span(host_, most);
+    if (take_io_failure()) return {};
+    if (bytes.empty())
+        fail({failure_kind::skip_outside, skip_outside_code, file_.position(host_),
+              fault_place::descriptor});
+    return bytes;
+}
+
 void library_cursor::skip_checked(std::int64_t count) {
     std::int64_t pos = file_.position(host_);
     if (take_io_failure()) return;

@@ -54,6 +54,9 @@ class library_cursor {
     }
     // Up to `most` bytes straight from the buffer, at least one; none only on a failure.
     std::span<const unsigned char> chunk(std::size_t most, fault_place where);
+    // The same for bytes the walk passes over and a reader wants to see: a stream that ends
+    // before them fails as a skip over them would (skip_outside), not as a short read.
+    std::span<const unsigned char> pass_over(std::size_t most);
     // Moves the position by `count` bytes within the file; a move outside it is a skip_outside
     // failure. A stream moves forward by reading.
     void skip(std::int64_t count) {

@@ -396,50 +396,51 @@ TEST(posix_layer_property,
 // A pipe inherited in non-blocking mode, whose writer is slower than the reader: its reads are
 // refused as would-block until data comes, and the file waits for the data as a blocking read
 // would, instead of failing. A break ends that wait.
-TEST(posix_files, a_non_blocking_pipe_is_waited_for_until_its_writer_comes) {
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
-    fixture::replaced_standard_input input(ends[0]);
+// A pipe in non-blocking mode put on standard input, opened as the library.
+struct non_blocking_input {
+    static int read_end_of(int (&ends)[2]) {
+        EXPECT_EQ(pipe(ends), 0);
+        fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+        return ends[0];
+    }
+    non_blocking_input() {
+        file.open(*host, "");
+        EXPECT_EQ(host->pending.take(), 0);
+    }
+    ~non_blocking_input() { file.close(*host); }
+
+    int ends[2] = {-1, -1};
+    fixture::replaced_standard_input input{read_end_of(ends)};
     posix_file_system files;
     fixture::string_sink sink;
     fixture::string_keys keys;
-    auto host = std::make_unique<host_context>(files, sink, keys);
+    std::unique_ptr<host_context> host = std::make_unique<host_context>(files, sink, keys);
     raw_file file;
-    file.open(*host, "");
-    ASSERT_EQ(host->pending.take(), 0);
-    std::thread writer([w = ends[1]] {
+};
+
+TEST(posix_files, a_non_blocking_pipe_is_waited_for_until_its_writer_comes) {
+    non_blocking_input in;
+    std::thread writer([w = in.ends[1]] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(::write(w, "late bytes", 10), 10);
         ::close(w);
     });
     char got[16] = {};
-    const std::size_t n = file.read(*host, got, sizeof got);
+    const std::size_t n = in.file.read(*in.host, got, sizeof got);
     writer.join();
-    EXPECT_EQ(host->pending.take(), 0);
+    EXPECT_EQ(in.host->pending.take(), 0);
     EXPECT_EQ(std::string(got, n), "late bytes");
-    EXPECT_TRUE(file.at_end(*host));
-    file.close(*host);
+    EXPECT_TRUE(in.file.at_end(*in.host));
 }
 
 TEST(posix_files, a_break_ends_the_wait_for_a_non_blocking_pipe) {
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
-    fixture::replaced_standard_input input(ends[0]);
-    posix_file_system files;
-    fixture::string_sink sink;
-    fixture::string_keys keys;
-    auto host = std::make_unique<host_context>(files, sink, keys);
-    raw_file file;
-    file.open(*host, "");
+    non_blocking_input in;
     break_requested.store(true);
     char got[4];
-    EXPECT_EQ(file.read(*host, got, sizeof got), 0u);
+    EXPECT_EQ(in.file.read(*in.host, got, sizeof got), 0u);
     break_requested.store(false);
-    EXPECT_NE(host->pending.take(), 0) << "the read ends as failed; the caller finds the break";
-    file.close(*host);
-    ::close(ends[1]);
+    EXPECT_NE(in.host->pending.take(), 0) << "the read ends as failed; the caller finds the break";
+    ::close(in.ends[1]);
 }
 
 } // namespace

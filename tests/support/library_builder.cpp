@@ -137,6 +137,16 @@ std::vector<std::uint8_t> library_bytes(const library& lib) {
     return out;
 }
 
+std::vector<std::int64_t> entry_starts(const library& lib) {
+    std::vector<std::int64_t> starts;
+    std::int64_t at = 0;
+    for (const module_entry& e : lib.entries) {
+        starts.push_back(at);
+        at += static_cast<std::int64_t>(entry_bytes(e, lib.image).size());
+    }
+    return starts;
+}
+
 void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) throw std::runtime_error("cannot create " + path.string());

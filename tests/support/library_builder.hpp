@@ -105,6 +105,8 @@ void put_word(std::vector<std::uint8_t>& out, std::uint16_t value);
 
 std::vector<std::uint8_t> entry_bytes(const module_entry& e, bool image);
 std::vector<std::uint8_t> library_bytes(const library& lib);
+// The byte position at which each entry of the built file starts.
+std::vector<std::int64_t> entry_starts(const library& lib);
 // Writes the bytes to path, replacing the file; throws std::runtime_error when that fails.
 void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 void write_library(const std::filesystem::path& path, const library& lib);

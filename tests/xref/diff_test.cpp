@@ -14,6 +14,7 @@
 
 namespace {
 using catalog_fixture::run_long;
+using fixture::entry_starts;
 using link_fixture::module;
 using link_fixture::parsed;
 using link_fixture::text_of;
@@ -45,16 +46,6 @@ fixture::library new_version() {
     lib.entries.insert(lib.entries.begin(), module("NEWMOD", {{"MAIN"}}));
     lib.entries.push_back(sum_entry());
     return lib;
-}
-
-std::vector<std::int64_t> entry_starts(const fixture::library& lib) {
-    std::vector<std::int64_t> starts;
-    std::int64_t at = 0;
-    for (const fixture::module_entry& e : lib.entries) {
-        starts.push_back(at);
-        at += static_cast<std::int64_t>(fixture::entry_bytes(e, lib.image).size());
-    }
-    return starts;
 }
 
 std::string place_of(const rapidjson::Value& v) {
