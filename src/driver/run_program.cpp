@@ -29,7 +29,8 @@ void main_exit_procedure(void* module) {
     end_listing_module(program.host, program.failure, program.listing, program.saved);
 }
 
-[[noreturn]] void run_main_program(main_program& program, support_unit& support,
+// Runs the main program to its normal end; every other end is raised as a program_stop.
+void run_main_program(main_program& program, support_unit& support,
                                    std::span<const std::string_view> arguments) {
     install_exit_procedure(program.failure.chain, program.saved, {main_exit_procedure, &program});
     command_options& options = program.options;
@@ -48,7 +49,6 @@ void main_exit_procedure(void* module) {
     list_library(ctx, options.library_name);
     if (options.banner_flag) write_end_of_job(out);
     out.line_end();
-    stop_program(0);
 }
 } // namespace
 
@@ -57,7 +57,9 @@ int run_program(std::span<const std::string_view> arguments, host_context& host)
     key_unit keys{failure.chain, {}};
     support_unit support{host, failure, {}, {}};
     main_program program{host, failure, {}, {}, {}};
-    int status = 0;
+    // The normal end is a stop with code 0 as well; it is not thrown, so a run that lists its
+    // library to the end does not pay for unwinding.
+    program_stop stop{};
     try {
         try {
             start_key_service(keys);
@@ -66,9 +68,10 @@ int run_program(std::span<const std::string_view> arguments, host_context& host)
         } catch (const std::bad_alloc&) {
             raise_fault(heap_overflow, fault_place::main_heap);
         }
-    } catch (const program_stop& stop) {
-        status = end_of_program(host, failure, stop);
+    } catch (const program_stop& raised) {
+        stop = raised;
     }
+    int status = end_of_program(host, failure, stop);
     // Output that could not be written never ends with status 0.
     if (status == 0 && host.out.first_failure() != 0) status = host.out.first_failure() & 0xFF;
     return status;

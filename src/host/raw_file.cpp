@@ -15,7 +15,7 @@ void raw_file::open(host_context& host, std::string_view name) {
         return;
     }
     backend_ = std::move(opened);
-    if (!buffer_) buffer_ = std::make_unique<char[]>(buffer_size);
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
     next_ = end_ = 0;
     buffer_start_ = 0;
     known_size_ = -1;

@@ -34,7 +34,7 @@ void fill_closed_standard_descriptors() {
 }
 } // namespace
 
-system_host::system_host() : parts_(std::make_unique<parts>()) {
+system_host::system_host() : parts_(std::make_unique_for_overwrite<parts>()) {
     parts_->context.errors = &parts_->errors;
     parts_->context.standard_input_is_terminal = standard_input_is_terminal();
 }

@@ -14,7 +14,7 @@ struct system_host::parts {
     host_context context{files, output, keys};
 };
 
-system_host::system_host() : parts_(std::make_unique<parts>()) {
+system_host::system_host() : parts_(std::make_unique_for_overwrite<parts>()) {
     parts_->context.errors = &parts_->errors;
     parts_->context.standard_input_is_terminal = standard_input_is_terminal();
 }
