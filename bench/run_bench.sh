@@ -11,22 +11,45 @@
 # reads /dev/null as input; the timing process is pinned to one core with
 # taskset where possible, and the programs it starts inherit that.
 #
-# Environment: BENCH_RUNS (timed runs per command, default 5),
-# BENCH_STARTUP_RUNS (runs of the start-up comparison, default 200).
+# Every time is the CPU time (user + system) of the measured process; an
+# indented line under a timed row tells how it splits into user and system
+# time, and the wall time. A tool and its reference run in alternating
+# pairs, and the start-up comparison in alternating batches, so a change in
+# the machine's load falls on both.
 #
-# A missing tool (taskset, strace, /usr/bin/time, llvm-ar, xxd) skips its
-# row with a message. The script exits 0 once it has printed its table,
+# Environment: BENCH_RUNS (timed runs per command, default 5),
+# BENCH_STARTUP_RUNS (runs of each program in the start-up comparison,
+# default 400), BENCH_STARTUP_BATCH (runs in one batch there, default 10),
+# BENCH_BASELINE (another rizizazi binary, an older build: its callgrind
+# counts are shown beside the tool's as "before").
+#
+# A missing tool (taskset, strace, /usr/bin/time, llvm-ar, xxd, valgrind)
+# skips its rows with a message. The script exits 0 once it has printed its table,
 # whether or not the targets are met; 1 when it could not build or generate
 # what it needs.
 
 set -u
 
 runs=${BENCH_RUNS:-5}
-startup_runs=${BENCH_STARTUP_RUNS:-200}
+startup_runs=${BENCH_STARTUP_RUNS:-400}
+startup_batch=${BENCH_STARTUP_BATCH:-10}
+[[ $runs =~ ^[1-9][0-9]*$ && $startup_runs =~ ^[1-9][0-9]*$ && $startup_batch =~ ^[1-9][0-9]*$ ]] || {
+    echo "run_bench: BENCH_RUNS, BENCH_STARTUP_RUNS and BENCH_STARTUP_BATCH must be positive" \
+        "whole numbers" >&2
+    exit 1
+}
 
 tool=""
 if [ $# -ge 1 ]; then
     tool=$(realpath -m -- "$1") || exit 1
+fi
+baseline=""
+if [ -n "${BENCH_BASELINE:-}" ]; then
+    baseline=$(realpath -- "$BENCH_BASELINE" 2>/dev/null)
+    [[ -n $baseline && -x $baseline ]] || {
+        echo "run_bench: BENCH_BASELINE: no program at $BENCH_BASELINE" >&2
+        exit 1
+    }
 fi
 cd "$(dirname -- "$0")/.." || exit 1
 root=$(pwd)
@@ -67,8 +90,14 @@ build_helpers_directly() {
         "$cc" -std=c11 -O2 -Wall -Wextra -o "$helpers_dir/$f" "bench/$f.c" >>"$build_log" 2>&1 ||
             return 1
     done
-    [ "$helpers_dir/hello" -nt bench/hello.cpp ] ||
-        "$cxx" -std=c++20 -O2 -Wall -Wextra -o "$helpers_dir/hello" bench/hello.cpp >>"$build_log" 2>&1
+    # Linked as src/CMakeLists.txt links the tool, without the packed relocations where the
+    # linker lacks them.
+    [ "$helpers_dir/hello" -nt bench/hello.cpp ] && return 0
+    local link=(-static-libstdc++ -static-libgcc "-Wl,-z,relro" "-Wl,-z,now")
+    "$cxx" -std=c++20 -O2 -Wall -Wextra -o "$helpers_dir/hello" bench/hello.cpp "${link[@]}" \
+        -Wl,-z,pack-relative-relocs >>"$build_log" 2>&1 ||
+        "$cxx" -std=c++20 -O2 -Wall -Wextra -o "$helpers_dir/hello" bench/hello.cpp "${link[@]}" \
+            >>"$build_log" 2>&1
 }
 
 say "building (log: $build_log) ..."
@@ -80,12 +109,12 @@ else
 fi
 if [ -z "$tool" ]; then
     tool=$root/build-bench/rizizazi
-    if [ $configured = 1 ] && ! cmake --build --preset bench -j >>"$build_log" 2>&1; then
+    if [ $configured = 1 ] && ! cmake --build --preset bench -j6 >>"$build_log" 2>&1; then
         say "run_bench: the full build failed (rizizazi rows will fail); see $build_log"
-        cmake --build --preset bench -j --target "${helper_names[@]}" >>"$build_log" 2>&1
+        cmake --build --preset bench -j6 --target "${helper_names[@]}" >>"$build_log" 2>&1
     fi
 elif [ $configured = 1 ]; then
-    cmake --build --preset bench -j --target "${helper_names[@]}" >>"$build_log" 2>&1
+    cmake --build --preset bench -j6 --target "${helper_names[@]}" >>"$build_log" 2>&1
 fi
 if ! helpers_present; then
     say "run_bench: building the helpers with the compiler directly"
@@ -123,6 +152,7 @@ generate "$data/big.p22" lookup "$data/big.a" 100000 1
 generate "$data/small.p22" lookup "$data/small.a" 10000 2
 generate "$data/mem16.p22" lookup "$data/mem16.a" 13800 3
 generate "$data/code.p22" detail 128
+generate "$data/code1m.p22" detail 1
 generate "$data/empty.p22" empty
 
 # The 1 GB library (880,000 modules) is made only with 3 GiB to spare.
@@ -162,54 +192,98 @@ dos_name() { printf 'lib-%s' "${1//\//\\}"; }
 # ---------------------------------------------------------------------------
 # Measuring
 
-# Runs a command several times with /dev/null as its input and output and
-# reports wall-clock and CPU (user + system) time and the exit code.
-#   median RUNS CMD...  one warm-up run, then "median_wall median_cpu exit"
-#   total RUNS CMD...   "total_wall total_cpu exit"
-#   pipe RUNS CMD...    like median, with the output going through a pipe into
-#                       cat (which writes to /dev/null); the CPU time is CMD's
-# The exit code is the first non-zero one seen (127: could not start).
+# Runs commands with /dev/null as their input and output and reports, per
+# command, the medians of wall-clock time, CPU time (user + system), user
+# time and system time, and the exit code, as "wall cpu user system exit":
+#   median RUNS CMD...        one warm-up run, then RUNS timed runs
+#   pipe RUNS CMD...          the same with the output going through a pipe
+#                             into cat (which writes to /dev/null); the CPU
+#                             time is CMD's alone
+#   pair RUNS A... :: B...    one warm-up run of each, then RUNS runs of each,
+#                             alternating A B, B A, A B, ...; a line for A,
+#                             one for B, then "median q1 q3" of the ratios of
+#                             B's CPU time to A's, pair by pair
+#   pairpipe RUNS A... :: B...  the pairs through a pipe into cat
+#   batches RUNS BATCH A... :: B...  like pair, in batches of BATCH runs of
+#                             one command (RUNS / BATCH batches of each); the
+#                             medians are of the batches' means per run
+# The exit code is the first non-zero one seen (127: could not start, when
+# every value is "-").
 read -r -d '' timer_py <<'EOF'
 import os, statistics, sys, time
 
-mode, runs, cmd = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+mode, runs, rest = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+batch = 1
+if mode == "batches":
+    batch, rest = int(rest[0]), rest[1:]
+piped = mode in ("pipe", "pairpipe")
+cmds = [[]]
+for arg in rest:
+    if arg == "::":
+        cmds.append([])
+    else:
+        cmds[-1].append(arg)
 null = os.open(os.devnull, os.O_RDWR)
-actions = [(os.POSIX_SPAWN_DUP2, null, 0), (os.POSIX_SPAWN_DUP2, null, 1),
-           (os.POSIX_SPAWN_DUP2, null, 2)]
+std = [(os.POSIX_SPAWN_DUP2, null, 0), (os.POSIX_SPAWN_DUP2, null, 1),
+       (os.POSIX_SPAWN_DUP2, null, 2)]
 
-def run_once():
+def run_once(cmd):
     start = time.perf_counter()
     consumer = None
-    try:
-        if mode == "pipe":
-            r, w = os.pipe()
+    if piped:
+        r, w = os.pipe()
+        try:
             consumer = os.posix_spawnp("cat", ["cat"], os.environ, file_actions=[
                 (os.POSIX_SPAWN_DUP2, r, 0), (os.POSIX_SPAWN_DUP2, null, 1),
                 (os.POSIX_SPAWN_CLOSE, w)])
             pid = os.posix_spawnp(cmd[0], cmd, os.environ, file_actions=[
-                actions[0], (os.POSIX_SPAWN_DUP2, w, 1), actions[2], (os.POSIX_SPAWN_CLOSE, r)])
+                std[0], (os.POSIX_SPAWN_DUP2, w, 1), std[2], (os.POSIX_SPAWN_CLOSE, r)])
+        finally:
             os.close(r)
             os.close(w)
-        else:
-            pid = os.posix_spawnp(cmd[0], cmd, os.environ, file_actions=actions)
-    except OSError:
-        print("- - 127")
-        sys.exit(0)
+    else:
+        pid = os.posix_spawnp(cmd[0], cmd, os.environ, file_actions=std)
     _, status, usage = os.wait4(pid, 0)
     if consumer is not None:
         os.waitpid(consumer, 0)
     wall = time.perf_counter() - start
-    return wall, usage.ru_utime + usage.ru_stime, os.waitstatus_to_exitcode(status)
+    return wall, usage.ru_utime, usage.ru_stime, os.waitstatus_to_exitcode(status)
 
-if mode != "total":
-    run_once()
-results = [run_once() for _ in range(runs)]
-code = next((r[2] for r in results if r[2] != 0), 0)
-if mode != "total":
-    print("%.6f %.6f %d" % (statistics.median(r[0] for r in results),
-                            statistics.median(r[1] for r in results), code))
-else:
-    print("%.6f %.6f %d" % (sum(r[0] for r in results), sum(r[1] for r in results), code))
+def batch_of(cmd, n):
+    got = [run_once(cmd) for _ in range(n)]
+    code = next((g[3] for g in got if g[3] != 0), 0)
+    return tuple(sum(g[i] for g in got) / n for i in range(3)) + (code,)
+
+try:
+    for cmd in cmds:
+        run_once(cmd)
+    rounds = max(1, runs // batch)
+    samples = [[] for _ in cmds]
+    for k in range(rounds):
+        order = range(len(cmds)) if k % 2 == 0 else reversed(range(len(cmds)))
+        for i in order:
+            samples[i].append(batch_of(cmds[i], batch))
+except OSError:
+    for _ in cmds:
+        print("- - - - 127")
+    if len(cmds) == 2:
+        print("- - -")
+    sys.exit(0)
+
+for got in samples:
+    code = next((g[3] for g in got if g[3] != 0), 0)
+    print("%.6f %.6f %.6f %.6f %d" % (statistics.median(g[0] for g in got),
+                                      statistics.median(g[1] + g[2] for g in got),
+                                      statistics.median(g[1] for g in got),
+                                      statistics.median(g[2] for g in got), code))
+if len(cmds) == 2:
+    ratios = [(b[1] + b[2]) / (a[1] + a[2])
+              for a, b in zip(samples[0], samples[1]) if a[1] + a[2] > 0]
+    if ratios:
+        q = statistics.quantiles(ratios, n=4) if len(ratios) > 1 else [ratios[0]] * 3
+        print("%.4f %.4f %.4f" % (statistics.median(ratios), q[0], q[2]))
+    else:
+        print("- - -")
 EOF
 
 pin=()
@@ -280,8 +354,11 @@ skip() { row "$1" "$2" "-" "-" "-" "skipped: $3"; }
 llvm_ar=$(command -v llvm-ar || compgen -c llvm-ar- | sort -V | tail -n 1)
 
 echo "rizizazi benchmarks: $tool"
-echo "$(nproc) CPUs ($(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)), $pin_note," \
-    "median of $runs runs after one warm-up"
+echo "$(nproc) CPUs ($(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)), $pin_note;" \
+    "times are CPU time (user + system) of the measured process, the median of $runs runs after" \
+    "one warm-up; a tool and its reference run in alternating pairs"
+echo "indented lines: where the row's time went (user and system), its wall time, and the" \
+    "spread of the pairs' ratios"
 echo
 row workload tool value ratio target result
 row "------------------------" "-----------------------" "----------------" "------" \
@@ -291,56 +368,87 @@ row "------------------------" "-----------------------" "----------------" "---
 # with_unit VALUE UNIT: VALUE and its unit, or "-" for a missing value.
 with_unit() { if [ "$1" = - ]; then echo -; else echo "$1 $2"; fi; }
 secs() { with_unit "$(calc "${1:-x}" 4)" s; }
+ge() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a ~ /^[0-9.]+$/ && a + 0 >= b + 0) }'; }
 
-# LOOKUP on 100,000 modules.
-w="LOOKUP 100k modules"
-read -r ref_s _ ref_rc <<<"$(measure median "$runs" "$helpers_dir/ref_walk" "$data/big.p22")"
-row "$w" ref_walk "$(secs "$ref_s")" "" "" "reference (exit ${ref_rc:-?})"
-ar_s=""
+# split_note LABEL WALL USER SYSTEM [SCALE UNIT]: an indented line with where
+# a row's CPU time went; the times are multiplied by SCALE (default 1, in s).
+split_note() {
+    local k=${5:-1} unit=${6:-s}
+    echo "    $1: user $(calc "${3:-x} * $k" 4) $unit + system $(calc "${4:-x} * $k" 4) $unit" \
+        "($(calc "100 * ${4:-x} / (${3:-x} + ${4:-x})" 0)% system), wall $(calc "${2:-x} * $k" 4) $unit"
+}
+# pairs_note MEDIAN Q1 Q3: the spread of the ratios of paired runs.
+pairs_note() {
+    echo "    ratio of each pair's CPU times: median $1, middle half $2 to $3"
+}
+
+# LOOKUP on 100,000 modules, in CPU time, against the C walk in pairs.
+w="LOOKUP 100k modules, cpu"
+{
+    read -r ref_w ref_c ref_u ref_s ref_rc
+    read -r t_w t_c t_u t_s t_rc
+    read -r p_med p_lo p_hi
+} <<<"$(measure pair "$runs" "$helpers_dir/ref_walk" "$data/big.p22" :: \
+    "$tool" "$(dos_name "$data/big.p22")" /q)"
+row "$w" ref_walk "$(secs "$ref_c")" "" "" "reference (exit ${ref_rc:-?})"
+split_note ref_walk "$ref_w" "$ref_u" "$ref_s"
+r=$(ratio "$t_c" "$ref_c")
+judge "LOOKUP vs ref_walk" "$(le "$r" 0.8 && echo 1)" "$t_rc"
+row "$w" "rizizazi vs ref_walk" "$(secs "$t_c")" "$r" "<= 0.8" "$result"
+split_note rizizazi "$t_w" "$t_u" "$t_s"
+pairs_note "$p_med" "$p_lo" "$p_hi"
 if [ -n "$llvm_ar" ]; then
-    read -r ar_s _ ar_rc <<<"$(measure median "$runs" "$llvm_ar" t "$data/big.a")"
-    row "$w" "llvm-ar t" "$(secs "$ar_s")" "" "" "reference (exit ${ar_rc:-?})"
+    read -r ar_w ar_c ar_u ar_s ar_rc <<<"$(measure median "$runs" "$llvm_ar" t "$data/big.a")"
+    row "$w" "llvm-ar t" "$(secs "$ar_c")" "" "" "reference (exit ${ar_rc:-?})"
+    split_note "llvm-ar t" "$ar_w" "$ar_u" "$ar_s"
+    r=$(ratio "$t_c" "$ar_c")
+    judge "LOOKUP vs llvm-ar t" "$(le "$r" 0.7 && echo 1)" "$t_rc"
+    row "$w" "rizizazi vs llvm-ar t" "$(secs "$t_c")" "$r" "<= 0.7" "$result"
 else
     skip "$w" "llvm-ar t" "llvm-ar not found"
 fi
-read -r t_s _ t_rc <<<"$(measure median "$runs" "$tool" "$(dos_name "$data/big.p22")" /q)"
-r=$(ratio "$t_s" "$ref_s")
-judge "LOOKUP vs ref_walk" "$(le "$r" 1.2 && echo 1)" "$t_rc"
-row "$w" "rizizazi vs ref_walk" "$(secs "$t_s")" "$r" "<= 1.2" "$result"
-if [ -n "$ar_s" ]; then
-    r=$(ratio "$t_s" "$ar_s")
-    judge "LOOKUP vs llvm-ar t" "$(le "$r" 0.7 && echo 1)" "$t_rc"
-    row "$w" "rizizazi vs llvm-ar t" "$(secs "$t_s")" "$r" "<= 0.7" "$result"
-fi
 # The catalog of the same library as JSON Lines, about ten times the bytes of the report, and
 # every code area read for its digest.
-read -r j_s _ j_rc <<<"$(measure median "$runs" "$tool" --format=jsonl "$data/big.p22")"
-r=$(ratio "$j_s" "$t_s")
+read -r j_w j_c j_u j_s j_rc <<<"$(measure median "$runs" "$tool" --format=jsonl "$data/big.p22")"
+r=$(ratio "$j_c" "$t_c")
 judge "jsonl vs LOOKUP" "$(le "$r" 3 && echo 1)" "$j_rc"
-row "$w" "rizizazi jsonl vs LOOKUP" "$(secs "$j_s")" "$r" "<= 3" "$result"
+row "$w" "rizizazi jsonl vs LOOKUP" "$(secs "$j_c")" "$r" "<= 3" "$result"
+split_note "rizizazi jsonl" "$j_w" "$j_u" "$j_s"
 
-# DETAIL on 128 MB and 1 GB of code, in CPU time (user + system), with the
-# rate of code bytes read; then through a pipe against cat moving the same
-# bytes of output (both ends of the pipe on the one pinned CPU).
+# DETAIL on 128 MB and 1 GB of code, in CPU time, against the C hex dump in
+# pairs, with the rate of library bytes read per second of CPU time; then
+# through a pipe against cat moving the same bytes of output (both ends of
+# the pipe on the one pinned CPU).
 detail_rows() { # LIBRARY LABEL
-    local lib=$1 w="DETAIL $2, cpu" ref_c ref_rc t_c t_rc xxd_c xxd_rc size
+    local lib=$1 w="DETAIL $2, cpu" size rate
+    local ref_w ref_c ref_u ref_s ref_rc t_w t_c t_u t_s t_rc p_med p_lo p_hi
+    local x_w x_c x_u x_s x_rc
     size=$(stat -c %s "$lib")
-    read -r _ ref_c ref_rc <<<"$(measure median "$runs" "$helpers_dir/ref_hexdump" "$lib")"
+    {
+        read -r ref_w ref_c ref_u ref_s ref_rc
+        read -r t_w t_c t_u t_s t_rc
+        read -r p_med p_lo p_hi
+    } <<<"$(measure pair "$runs" "$helpers_dir/ref_hexdump" "$lib" :: \
+        "$tool" "$(dos_name "$lib")" /d/q)"
     row "$w" ref_hexdump "$(secs "$ref_c")" "" "" "reference (exit ${ref_rc:-?})"
-    xxd_c=""
-    if [ "$2" = "128 MB" ] && command -v xxd >/dev/null 2>&1; then
-        read -r _ xxd_c xxd_rc <<<"$(measure median "$runs" xxd "$lib")"
-        row "$w" xxd "$(secs "$xxd_c")" "" "" "information (exit ${xxd_rc:-?})"
-    elif [ "$2" = "128 MB" ]; then
-        skip "$w" xxd "xxd not found"
-    fi
-    read -r _ t_c t_rc <<<"$(measure median "$runs" "$tool" "$(dos_name "$lib")" /d/q)"
+    split_note ref_hexdump "$ref_w" "$ref_u" "$ref_s"
     r=$(ratio "$t_c" "$ref_c")
     judge "DETAIL $2 vs ref_hexdump" "$(le "$r" 0.6 && echo 1)" "$t_rc"
-    row "$w" "rizizazi vs ref_hexdump" "$(secs "$t_c")" "$r" "<= 0.6" \
-        "$result, $(calc "$size / ${t_c:-0} / 1e6" 0) MB/s in"
-    if [ -n "$xxd_c" ]; then
-        row "$w" "rizizazi vs xxd" "$(secs "$t_c")" "$(ratio "$t_c" "$xxd_c")" "" information
+    row "$w" "rizizazi vs ref_hexdump" "$(secs "$t_c")" "$r" "<= 0.6" "$result"
+    split_note rizizazi "$t_w" "$t_u" "$t_s"
+    pairs_note "$p_med" "$p_lo" "$p_hi"
+    rate=$(ratio "$size" "$(calc "${t_c:-0} * 1e6" 6)")
+    rate=$(calc "${rate:-x}" 0)
+    judge "DETAIL $2 rate" "$(ge "$rate" 2000 && echo 1)" "$t_rc"
+    row "$w" "rizizazi, input rate" "$(with_unit "$rate" "MB/s")" "" ">= 2000" \
+        "$result (ref_hexdump $(calc "$(ratio "$size" "$(calc "${ref_c:-0} * 1e6" 6)")" 0) MB/s)"
+    if [ "$2" = "128 MB" ] && command -v xxd >/dev/null 2>&1; then
+        read -r x_w x_c x_u x_s x_rc <<<"$(measure median "$runs" xxd "$lib")"
+        row "$w" xxd "$(secs "$x_c")" "" "" "information (exit ${x_rc:-?})"
+        split_note xxd "$x_w" "$x_u" "$x_s"
+        row "$w" "rizizazi vs xxd" "$(secs "$t_c")" "$(ratio "$t_c" "$x_c")" "" information
+    elif [ "$2" = "128 MB" ]; then
+        skip "$w" xxd "xxd not found"
     fi
 }
 detail_rows "$data/code.p22" "128 MB"
@@ -355,14 +463,19 @@ dump=$data/code.dump
 avail_kib=$(df -Pk "$data" | awk 'NR == 2 { print $4 }')
 if [ -n "$avail_kib" ] && [ "$avail_kib" -ge $((3 * 1024 * 1024 + 700 * 1024)) ] &&
     "$tool" "$(dos_name "$data/code.p22")" /d/q </dev/null >"$dump"; then
-    read -r cat_wall cat_c cat_rc <<<"$(measure pipe "$runs" cat "$dump")"
-    row "$w" "cat of the same output" "$(secs "$cat_c")" "" "" \
-        "reference, $(calc "${cat_wall:-x}" 3) s wall (exit ${cat_rc:-?})"
-    read -r t_wall t_c t_rc <<<"$(measure pipe "$runs" "$tool" "$(dos_name "$data/code.p22")" /d/q)"
+    {
+        read -r cat_w cat_c cat_u cat_s cat_rc
+        read -r t_w t_c t_u t_s t_rc
+        read -r p_med p_lo p_hi
+    } <<<"$(measure pairpipe "$runs" cat "$dump" :: "$tool" "$(dos_name "$data/code.p22")" /d/q)"
+    row "$w" "cat of the same output" "$(secs "$cat_c")" "" "" "reference (exit ${cat_rc:-?})"
+    split_note "cat" "$cat_w" "$cat_u" "$cat_s"
     r=$(ratio "$t_c" "$cat_c")
     judge "DETAIL through a pipe vs cat" "$(le "$r" 1.2 && echo 1)" "$t_rc"
     row "$w" "rizizazi vs cat" "$(secs "$t_c")" "$r" "<= 1.2" \
-        "$result, $(calc "${t_wall:-x}" 3) s wall ($(ratio "$t_wall" "$cat_wall") of cat's)"
+        "$result, wall $(ratio "$t_w" "$cat_w") of cat's"
+    split_note rizizazi "$t_w" "$t_u" "$t_s"
+    pairs_note "$p_med" "$p_lo" "$p_hi"
 else
     skip "$w" rizizazi "no room for its 660 MB of output in $data, or no output was made"
 fi
@@ -390,22 +503,45 @@ for lib in mem16 huge; do
     row "$w" "$label, jsonl" "$(mib "$kib")" "" "< 4 MiB" "$result"
 done
 
-# Start-up: an empty library against a C++ hello world, in CPU time.
-w="start-up, $startup_runs runs"
-read -r h_wall h_cpu _ <<<"$(measure total "$startup_runs" "$helpers_dir/hello")"
-row "$w" hello "$(with_unit "$(calc "${h_cpu:-x} * 1000 / $startup_runs" 3)" "ms cpu")" "" "" \
-    "reference, $(calc "${h_wall:-x}" 3) s wall in all"
-read -r t_wall t_cpu t_rc <<<"$(measure total "$startup_runs" "$tool" "$(dos_name "$data/empty.p22")" /q)"
-r=$(ratio "$t_cpu" "$h_cpu")
-judge "start-up vs hello" "$(le "$r" 1.5 && echo 1)" "$t_rc"
-row "$w" "rizizazi, empty library" \
-    "$(with_unit "$(calc "${t_cpu:-x} * 1000 / $startup_runs" 3)" "ms cpu")" "$r" \
-    "<= 1.5" "$result, $(calc "${t_wall:-x}" 3) s wall in all"
+# Start-up: an empty library against a C++ hello world linked as the tool is,
+# in CPU time per run. Runs this short are at the mercy of the machine's
+# other load, so the two run in alternating batches and the batches' medians
+# are compared.
+batches=$((startup_runs / startup_batch))
+((batches >= 1)) || batches=1
+w="start-up, per run"
+{
+    read -r h_w h_c h_u h_s h_rc
+    read -r t_w t_c t_u t_s t_rc
+    read -r p_med p_lo p_hi
+} <<<"$(measure batches "$startup_runs" "$startup_batch" "$helpers_dir/hello" :: \
+    "$tool" "$(dos_name "$data/empty.p22")" /q)"
+ms() { with_unit "$(calc "${1:-x} * 1000" 3)" "ms cpu"; }
+row "$w" hello "$(ms "$h_c")" "" "" "reference (exit ${h_rc:-?})"
+split_note hello "$h_w" "$h_u" "$h_s" 1000 ms
+r=$(ratio "$t_c" "$h_c")
+judge "start-up vs hello" "$(le "$r" 1.2 && echo 1)" "$t_rc"
+row "$w" "rizizazi, empty library" "$(ms "$t_c")" "$r" "<= 1.2" "$result"
+split_note rizizazi "$t_w" "$t_u" "$t_s" 1000 ms
+echo "    $batches batches of $startup_batch runs of each program, alternating, after one warm-up" \
+    "run of each; the value is the median of the batches' mean CPU time per run, the ratio the" \
+    "ratio of the two medians; ratio of each pair of batches: median $p_med, middle half $p_lo" \
+    "to $p_hi. The kernel splits so short a run into user and system time by its timer tick:" \
+    "the split is rough, the sum exact."
 
 # System calls of LOOKUP: reads and repositionings should follow the file's
 # size in 64 KiB buffers and writes the size of the output, neither the
 # number of entries. Allowed: two reads or seeks per 64 KiB of library and one
 # write per 16 entries, each plus 32 for start-up.
+# call_counts TRACE: "READS SEEKS WRITES" from the summary of strace -c, whose
+# lines are: % time, seconds, usecs/call, calls, [errors,] syscall.
+call_counts() {
+    awk '
+        $NF ~ /^(read|pread64|readv|preadv|preadv2)$/ { r += $4 }
+        $NF ~ /^(lseek|_llseek)$/ { s += $4 }
+        $NF ~ /^(write|writev|pwrite64|pwritev|pwritev2)$/ { w += $4 }
+        END { print r + 0, s + 0, w + 0 }' "$1"
+}
 w="syscalls, LOOKUP"
 if command -v strace >/dev/null 2>&1; then
     summary=()
@@ -416,12 +552,7 @@ if command -v strace >/dev/null 2>&1; then
         trace=$(mktemp)
         strace -c -f -o "$trace" "$tool" "$(dos_name "$data/$lib.p22")" /q </dev/null >/dev/null 2>&1
         t_rc=$?
-        # Summary lines: % time, seconds, usecs/call, calls, [errors,] syscall.
-        read -r reads seeks writes <<<"$(awk '
-            $NF ~ /^(read|pread64|readv|preadv|preadv2)$/ { r += $4 }
-            $NF ~ /^(lseek|_llseek)$/ { s += $4 }
-            $NF ~ /^(write|writev|pwrite64|pwritev|pwritev2)$/ { w += $4 }
-            END { print r + 0, s + 0, w + 0 }' "$trace")"
+        read -r reads seeks writes <<<"$(call_counts "$trace")"
         rm -f "$trace"
         size=$(stat -c %s "$data/$lib.p22")
         blocks=$(((size + 65535) / 65536))
@@ -445,8 +576,102 @@ if command -v strace >/dev/null 2>&1; then
         echo "    ${summary[*]}"
         summary=()
     done
+    # The C walk's calls, for where LOOKUP's system time goes beside the floor's.
+    trace=$(mktemp)
+    strace -c -f -o "$trace" "$helpers_dir/ref_walk" "$data/big.p22" </dev/null >/dev/null 2>&1
+    read -r reads seeks writes <<<"$(call_counts "$trace")"
+    rm -f "$trace"
+    row "$w" "ref_walk, 100k modules" "r $reads s $seeks w $writes" \
+        "$(calc "($reads + $seeks) / $blocks")" "" reference
 else
     skip "$w" rizizazi "strace not found"
+fi
+
+# Instructions counted by callgrind, per mode: LOOKUP, ALL, PARAMS and
+# COMPILER on 10,000 modules, DETAIL on 1 MB of code and a run on the empty
+# library; with BENCH_BASELINE the same runs of that build beside them
+# ("before") and the ratio after / before. Then the instructions per module
+# of LOOKUP and per code byte of DETAIL, each net of the run on the empty
+# library, against the C floors'.
+# instructions CMD...: "COUNT EXIT" of one run of CMD under callgrind ("-"
+# for a count that could not be had).
+instructions() {
+    local out count code
+    out=$(mktemp)
+    valgrind --tool=callgrind --callgrind-out-file="$out" "$@" </dev/null >/dev/null 2>&1
+    code=$?
+    count=$(awk '$1 == "summary:" || $1 == "totals:" { print $2; exit }' "$out" 2>/dev/null)
+    rm -f "$out"
+    echo "${count:--} $code"
+}
+# mega COUNT: a count of instructions in millions, for the value column.
+mega() { with_unit "$(calc "${1:-x} / 1e6" 3)" "M Ir"; }
+if command -v valgrind >/dev/null 2>&1; then
+    declare -A after before
+    for spec in "LOOKUP /q:small:/q" "ALL /a:small:/a/q" "PARAMS /p:small:/p/q" \
+        "COMPILER /c:small:/c/q" "DETAIL /d:code1m:/d/q" "start-up /q:empty:/q"; do
+        IFS=: read -r mode lib switches <<<"$spec"
+        key=${mode%% *}
+        w="callgrind, 10k modules"
+        [ "$lib" = code1m ] && w="callgrind, 1 MB of code"
+        [ "$lib" = empty ] && w="callgrind, empty library"
+        read -r count code <<<"$(instructions "$tool" "$(dos_name "$data/$lib.p22")" "$switches")"
+        after[$key]=$count
+        note=information
+        if [ "$code" != 0 ]; then
+            misses+=("callgrind $mode (exit $code)")
+            note="FAIL (exit $code)"
+        fi
+        r=""
+        if [ -n "$baseline" ]; then
+            read -r count code <<<"$(instructions "$baseline" "$(dos_name "$data/$lib.p22")" \
+                "$switches")"
+            before[$key]=$count
+            r=$(ratio "${after[$key]}" "$count")
+            note="$note, before $(mega "$count")"
+            [ "$code" = 0 ] || note="$note (exit $code)"
+        fi
+        row "$w" "rizizazi $mode" "$(mega "${after[$key]}")" "$r" "" "$note"
+    done
+    read -r count _ <<<"$(instructions "$helpers_dir/hello")"
+    row "callgrind, empty library" "hello" "$(mega "$count")" "" "" reference
+    if [ -n "$baseline" ]; then
+        echo "    before: $baseline (BENCH_BASELINE), after: $tool; ratio = after / before"
+    else
+        echo "    no BENCH_BASELINE named: no before/after"
+    fi
+
+    # Net of start-up: the count of the same program on the empty library.
+    net() { calc "(${1:-x} - ${2:-x}) / $3" "${4:-0}"; }
+    read -r walk_small _ <<<"$(instructions "$helpers_dir/ref_walk" "$data/small.p22")"
+    read -r walk_empty _ <<<"$(instructions "$helpers_dir/ref_walk" "$data/empty.p22")"
+    read -r hex_code _ <<<"$(instructions "$helpers_dir/ref_hexdump" "$data/code1m.p22")"
+    read -r hex_empty _ <<<"$(instructions "$helpers_dir/ref_hexdump" "$data/empty.p22")"
+    code_bytes=$((1024 * 1024))
+    w="callgrind, per module"
+    floor=$(net "$walk_small" "$walk_empty" 10000)
+    row "$w" "ref_walk, LOOKUP" "$(with_unit "$floor" Ir)" "" "" reference
+    per=$(net "${after[LOOKUP]}" "${after[start-up]}" 10000)
+    note="information (issue's aim: about 600)"
+    if [ -n "$baseline" ]; then
+        note="$note, before $(with_unit \
+            "$(net "${before[LOOKUP]}" "${before[start-up]}" 10000)" Ir)"
+    fi
+    row "$w" "rizizazi LOOKUP" "$(with_unit "$per" Ir)" "$(ratio "$per" "$floor")" "" "$note"
+    w="callgrind, per code byte"
+    floor=$(net "$hex_code" "$hex_empty" "$code_bytes" 2)
+    row "$w" "ref_hexdump, 1 MB" "$(with_unit "$floor" Ir)" "" "" reference
+    per=$(net "${after[DETAIL]}" "${after[start-up]}" "$code_bytes" 2)
+    note=information
+    if [ -n "$baseline" ]; then
+        note="$note, before $(with_unit \
+            "$(net "${before[DETAIL]}" "${before[start-up]}" "$code_bytes" 2)" Ir)"
+    fi
+    row "$w" "rizizazi DETAIL" "$(with_unit "$per" Ir)" "$(ratio "$per" "$floor")" "" "$note"
+    echo "    per module and per byte: the count less that of the same program on the empty" \
+        "library, over 10,000 modules or 1 MiB of code"
+else
+    skip "callgrind" rizizazi "valgrind not found"
 fi
 
 echo
