@@ -21,7 +21,8 @@
 //   read_object_stamp                the two date words that open the code area
 //   skip_code or read_code           the code bytes behind them
 //   externals (libraries only)       read_ext_count, then per record read_external and
-//                                    skip_calls, then read_tail_count and skip_tail
+//                                    skip_calls, then read_tail_count and skip_tail; or the
+//                                    same from the buffer in one step each (take_buffered_*)
 
 // One entry as the walk has read it so far.
 struct module_entry {
@@ -128,6 +129,39 @@ inline external_record read_external(library_cursor& cursor) {
     unsigned char uses_scratch[2] = {0, 0};
     const unsigned char* uses = cursor.take(2, uses_scratch, fault_place::external_record);
     return decode_external(head, uses ? uses : uses_scratch);
+}
+// The steps below read straight from `ahead`, what the buffer holds from the position on (see
+// library_cursor::buffered), and move it behind what they read; the caller consumes as many
+// bytes from the cursor. A step whose bytes do not lie whole in `ahead` moves nothing and returns
+// 0, and the caller takes the cursor's step instead, so a file that ends early fails in the step
+// it would fail in.
+
+// A count word (read_ext_count, read_tail_count): 2, or 0 when not both bytes are there.
+inline std::size_t take_buffered_word(std::span<const unsigned char>& ahead, std::uint16_t& value) {
+    if (ahead.size() < 2) return 0;
+    value = word_at(ahead.data(), 0);
+    ahead = ahead.subspan(2);
+    return 2;
+}
+// Passes over `count` bytes (skip_calls, skip_tail) when they lie whole in `ahead`.
+inline std::size_t take_buffered_skip(std::span<const unsigned char>& ahead, std::size_t count) {
+    if (count == 0 || ahead.size() < count) return 0;
+    ahead = ahead.subspan(count);
+    return count;
+}
+// The next record and its call records (read_external and skip_calls), decoded as read_external
+// decodes them.
+inline std::size_t take_buffered_external(std::span<const unsigned char>& ahead,
+                                          external_record& record) {
+    constexpr std::size_t head_length = 14;
+    if (ahead.size() < head_length + 2) return 0;
+    std::size_t uses_at = head_length + 4 * std::size_t{word_at(ahead.data(), 12)};
+    if (ahead.size() < uses_at + 2) return 0;
+    std::size_t end = uses_at + 2 + 4 * std::size_t{word_at(ahead.data(), uses_at)};
+    if (ahead.size() < end) return 0;
+    record = decode_external(ahead.data(), ahead.data() + uses_at);
+    ahead = ahead.subspan(end);
+    return end;
 }
 // Passes over the record's call records.
 inline void skip_calls(library_cursor& cursor, const external_record& record) {

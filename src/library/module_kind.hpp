@@ -6,17 +6,17 @@
 inline constexpr std::uint16_t work_sum = 0;
 inline constexpr std::uint16_t work_data = 6;
 
+inline constexpr std::string_view kind_names[] = {"SUM",       "PROGRAM",  "PROCEDURE", "FUNCTION",
+                                                  "PROCEDURE", "FUNCTION", "DATA"};
 inline std::string_view kind_name(std::uint16_t work) {
-    constexpr std::string_view names[] = {"SUM",       "PROGRAM",  "PROCEDURE", "FUNCTION",
-                                          "PROCEDURE", "FUNCTION", "DATA"};
-    return work < std::size(names) ? names[work] : std::string_view{};
+    return work < std::size(kind_names) ? kind_names[work] : std::string_view{};
 }
 
 // The compiler or package named by the three compiler bits.
+inline constexpr std::string_view compiler_names[] = {"no id.", "KD0341", "KD0344", "KD0343",
+                                                      "KD0351", "KD0354", "pack 6", "pack 7"};
 inline std::string_view compiler_name(std::uint8_t compiler_id) {
-    constexpr std::string_view names[] = {"no id.", "KD0341", "KD0344", "KD0343",
-                                          "KD0351", "KD0354", "pack 6", "pack 7"};
-    return names[compiler_id & 7];
+    return compiler_names[compiler_id & 7];
 }
 
 // The time mark of a valid object time: bits 15 to 11 of the word.

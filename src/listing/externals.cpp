@@ -46,21 +46,64 @@ void pause_on_tail(listing_context& ctx, std::uint16_t tail_count) {
 
 void walk_externals(listing_context& ctx, const module_descriptor& d) {
     library_cursor& cursor = ctx.cursor;
-    std::uint16_t ext_count = read_ext_count(cursor);
-    check_step(ctx, d);
-    if (ext_count > most_externals) warn_externals(ctx.out(), ext_count);
-    for (std::uint32_t i = 0; i < ext_count; ++i) {
-        external_record record = read_external(cursor);
+    // Each step is taken straight from what the buffer holds where its bytes lie whole in it, and
+    // through the cursor otherwise. What is buffered is looked at again after every step through
+    // the cursor and after any output, whose failure the next read of the library must find.
+    std::span<const unsigned char> ahead = cursor.buffered();
+    auto look_again = [&] { ahead = cursor.buffered(); };
+    std::uint16_t ext_count = 0;
+    if (std::size_t taken = take_buffered_word(ahead, ext_count)) {
+        cursor.consume(taken);
+    } else {
+        ext_count = read_ext_count(cursor);
         check_step(ctx, d);
-        if (ctx.mode == listing_mode::all) write_all_line(ctx, record);
-        skip_calls(cursor, record);
-        check_step(ctx, d);
-        if (record.ext_uses > most_uses) warn_uses(ctx, record);
+        look_again();
     }
-    std::uint16_t tail_count = read_tail_count(cursor);
-    check_step(ctx, d);
-    if (tail_count > most_externals) warn_externals(ctx.out(), tail_count);
-    if (ctx.pause_flag) pause_on_tail(ctx, tail_count);
-    skip_tail(cursor, tail_count);
-    check_step(ctx, d);
+    if (ext_count > most_externals) {
+        warn_externals(ctx.out(), ext_count);
+        look_again();
+    }
+    for (std::uint32_t i = 0; i < ext_count; ++i) {
+        external_record record;
+        if (std::size_t taken = take_buffered_external(ahead, record)) {
+            cursor.consume(taken);
+            if (ctx.mode == listing_mode::all) {
+                write_all_line(ctx, record);
+                look_again();
+            }
+        } else {
+            record = read_external(cursor);
+            check_step(ctx, d);
+            if (ctx.mode == listing_mode::all) write_all_line(ctx, record);
+            skip_calls(cursor, record);
+            check_step(ctx, d);
+            look_again();
+        }
+        if (record.ext_uses > most_uses) {
+            warn_uses(ctx, record);
+            look_again();
+        }
+    }
+    std::uint16_t tail_count = 0;
+    if (std::size_t taken = take_buffered_word(ahead, tail_count)) {
+        cursor.consume(taken);
+    } else {
+        tail_count = read_tail_count(cursor);
+        check_step(ctx, d);
+        look_again();
+    }
+    if (tail_count > most_externals) {
+        warn_externals(ctx.out(), tail_count);
+        look_again();
+    }
+    if (ctx.pause_flag) {
+        pause_on_tail(ctx, tail_count);
+        look_again();
+    }
+    if (std::size_t taken = take_buffered_skip(ahead, 8 * std::size_t{tail_count})) {
+        cursor.consume(taken);
+    } else {
+        skip_tail(cursor, tail_count);
+        check_step(ctx, d);
+    }
 }

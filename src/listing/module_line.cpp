@@ -3,72 +3,107 @@
 #include "library/module_kind.hpp"
 #include "listing/stop_on_failure.hpp"
 #include "text/format.hpp"
-#include "text/line_text.hpp"
 
 namespace {
 constexpr std::size_t kind_width = 10;
 
-// The kind word padded to its column; nothing at all for a work word without a kind.
-void add_kind(line_text& line, std::uint16_t work) {
-    std::string_view kind = kind_name(work);
-    if (kind.empty()) return;
-    line.add(kind);
-    line.blanks(kind_width - kind.size());
+// The most either piece of a line takes, with the room the writers may fill behind a field.
+constexpr std::size_t most_per_piece = 128;
+
+// The kind words padded to their column, by work word; nothing at all for a work word without a
+// kind.
+struct kind_columns {
+    char text[std::size(kind_names)][kind_width];
+    constexpr kind_columns() : text{} {
+        for (std::size_t k = 0; k < std::size(kind_names); ++k)
+            for (std::size_t i = 0; i < kind_width; ++i)
+                text[k][i] = i < kind_names[k].size() ? kind_names[k][i] : ' ';
+    }
+};
+constexpr kind_columns kinds;
+
+char* put_text(char* into, std::string_view text) {
+    std::memcpy(into, text.data(), text.size());
+    return into + text.size();
 }
 
 // Everything before the reads of the parameter list and the object date.
-void add_first_piece(line_text& line, const listing_context& ctx, const module_descriptor& d,
-                     std::uint16_t module_nr) {
-    line.set_end(put_decimal_right(line.end(), module_nr, 3));
-    line.add("  ");
-    add_kind(line, d.work);
+char* put_first_piece(char* at, const listing_context& ctx, const module_descriptor& d,
+                      std::uint16_t module_nr) {
+    at = put_decimal_right(at, module_nr, 3);
+    std::memcpy(at, "  ", 2);
+    at += 2;
+    if (d.work < std::size(kind_names)) {
+        std::memcpy(at, kinds.text[d.work], kind_width);
+        at += kind_width;
+    }
     if (d.work == work_sum) {
-        line.blanks(30);
-        return;
+        std::memset(at, ' ', 30);
+        return at + 30;
     }
-    line.add_name(d.name, ctx.host.out.file_text_filter());
-    line.add("  ");
+    char* name = at;
+    std::memcpy(at, d.name, 12);
+    at += name_length(d.name);
+    mark_controls(name, at, ctx.host.out.file_text_filter());
+    std::memcpy(at, "  ", 2);
+    at += 2;
     if (ctx.mode == listing_mode::compiler) {
-        line.add(compiler_name(d.compiler_id));
-        line.right(int_text(d.release_major), 5);
-        line.add(point_text(d.release_minor));
-        line.add("   ");
-    } else {
-        char* at = put_date(line.end(), d.source_date);
-        *at++ = ':';
-        at = put_time(at, d.source_time);
-        *at++ = ' ';
-        *at++ = ' ';
-        line.set_end(at);
+        at = put_text(at, compiler_name(d.compiler_id));
+        at = put_decimal_right(at, d.release_major, 5);
+        at = put_point(at, d.release_minor);
+        std::memcpy(at, "   ", 3);
+        return at + 3;
     }
+    at = put_date(at, d.source_date);
+    *at++ = ':';
+    at = put_time(at, d.source_time);
+    std::memcpy(at, "  ", 2);
+    return at + 2;
 }
 
 // The object date and time, the time-mark flag, the version and the size.
-void add_last_piece(line_text& line, const module_descriptor& d, object_stamp stamp) {
+char* put_last_piece(char* at, const module_descriptor& d, object_stamp stamp) {
     bool data_module = d.work == work_data;
-    char* at = put_date(line.end(), data_module ? d.entry_aux : stamp.object_date);
+    at = put_date(at, data_module ? d.entry_aux : stamp.object_date);
     *at++ = ':';
-    line.set_end(put_time(at, data_module ? d.entry : stamp.object_time));
+    at = put_time(at, data_module ? d.entry : stamp.object_time);
     if (!data_module) {
         if (std::uint16_t time_mark = time_mark_of(stamp.object_time);
             time_mark != valid_time_mark) {
-            line.add("?");
-            line.add(int_text(time_mark));
-            line.add("? <> 10");
+            *at++ = '?';
+            at = put_decimal(at, time_mark);
+            at = put_text(at, "? <> 10");
         }
     }
     if (d.work == work_sum) {
-        line.blanks(8);
+        std::memset(at, ' ', 8);
+        at += 8;
     } else {
-        line.set_end(put_decimal_right(line.end(), d.version_major, 4));
-        line.add(point_text(d.version_minor));
+        at = put_decimal_right(at, d.version_major, 4);
+        at = put_point(at, d.version_minor);
     }
     std::int64_t size = d.des_length + code_length_of(d);
-    if (size >= 0)
-        line.set_end(put_decimal_right(line.end(), static_cast<std::uint64_t>(size), 7));
-    else
-        line.right(int_text(size), 7);
-    line.add("\r\n");
+    if (size >= 0) {
+        at = put_decimal_right(at, static_cast<std::uint64_t>(size), 7);
+    } else {
+        short_text text = int_text(size);
+        if (text.size < 7) {
+            std::memset(at, ' ', 7 - text.size);
+            at += 7 - text.size;
+        }
+        at = put_text(at, text);
+    }
+    std::memcpy(at, "\r\n", 2);
+    return at + 2;
+}
+
+// A piece of the line written straight into the console's buffer; while an output code is pending
+// the console takes nothing, and the piece is laid out where it is dropped.
+template <typename writer> void put_piece(console_output& out, writer write) {
+    char dropped[most_per_piece];
+    char* into = out.reserve(most_per_piece);
+    char* end = write(into ? into : dropped);
+    if (into) out.commit(static_cast<std::size_t>(end - into));
 }
 } // namespace
 
@@ -77,9 +112,8 @@ void write_module_line(listing_context& ctx, const module_entry& entry, std::uin
     // The line goes out in two pieces: what stands before the reads of the parameter list and the
     // object date, and the rest, so a failed read ends the line where the output stood. A SUM
     // entry's number, kind word and blanks go out before its object date is read too.
-    line_text line;
-    add_first_piece(line, ctx, d, module_nr);
-    ctx.out().put(line.view());
+    console_output& out = ctx.out();
+    put_piece(out, [&](char* at) { return put_first_piece(at, ctx, d, module_nr); });
     if (d.work != work_sum) {
         if (ctx.mode == listing_mode::params) {
             read_params(ctx.cursor, d, ctx.state.params);
@@ -90,7 +124,5 @@ void write_module_line(listing_context& ctx, const module_entry& entry, std::uin
     }
     object_stamp stamp = read_object_stamp(ctx.cursor);
     check_step(ctx, d);
-    line = line_text{};
-    add_last_piece(line, d, stamp);
-    ctx.out().put(line.view());
+    put_piece(out, [&](char* at) { return put_last_piece(at, d, stamp); });
 }

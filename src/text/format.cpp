@@ -3,24 +3,6 @@
 #include <cstring>
 
 namespace {
-// "00" to "99": two digits at a time.
-struct digit_pairs {
-    char text[200];
-    constexpr digit_pairs() : text{} {
-        for (int i = 0; i < 100; ++i) {
-            text[2 * i] = static_cast<char>('0' + i / 10);
-            text[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-    }
-};
-constexpr digit_pairs pairs;
-
-char* put_pair(char* into, unsigned value) {
-    into[0] = pairs.text[2 * value];
-    into[1] = pairs.text[2 * value + 1];
-    return into + 2;
-}
-
 unsigned digit_count(std::uint64_t n) {
     // The report's numbers are mostly short: those are counted without a loop.
     if (n < 10) return 1;
@@ -46,7 +28,7 @@ void put_digits_backward(char* last, std::uint64_t n, unsigned count) {
 }
 } // namespace
 
-char* put_decimal_right(char* into, std::uint64_t n, unsigned width) {
+char* put_decimal_right_long(char* into, std::uint64_t n, unsigned width) {
     unsigned count = digit_count(n);
     if (width > count) {
         // A field of up to 16 is padded with one fixed-size copy.
@@ -67,23 +49,6 @@ char* put_decimal(char* into, std::int64_t n) {
         magnitude = 0 - magnitude;
     }
     return put_decimal_right(into, magnitude, 0);
-}
-
-// The two-digit form of date and time fields: a leading 0 below 10. The fields never pass 99.
-char* put_date(char* into, std::uint16_t w) {
-    unsigned year = 1900u + (w >> 9);
-    into = put_pair(into, year / 100);
-    into = put_pair(into, year % 100);
-    *into++ = '.';
-    into = put_pair(into, (w >> 5) & 0xF);
-    *into++ = '.';
-    return put_pair(into, w & 0x1F);
-}
-
-char* put_time(char* into, std::uint16_t w) {
-    into = put_pair(into, (w >> 6) & 0x1F);
-    *into++ = '.';
-    return put_pair(into, w & 0x3F);
 }
 
 short_text int_text(std::int64_t n) {
@@ -116,17 +81,9 @@ short_text time_text(std::uint16_t w) {
     return t;
 }
 
-std::string_view name_text(const char (&field)[12]) {
-    std::size_t length = 0;
-    while (length < 12 && field[length] != '#')
-        ++length;
-    return {field, length};
-}
-
 short_text point_text(std::uint8_t minor) {
     short_text t;
-    std::memcpy(t.data, ".    ", 4);
-    put_decimal_right(t.data + 1, minor, 0);
+    put_point(t.data, minor);
     t.size = 4;
     return t;
 }

@@ -1,5 +1,8 @@
 #pragma once
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // A short text held by value: the formatting helpers below return one, so a field costs no heap.
@@ -10,14 +13,81 @@ struct short_text {
     std::string_view view() const { return {data, size}; }
 };
 
+// "00" to "99": two digits at a time.
+struct digit_pairs {
+    char text[200];
+    constexpr digit_pairs() : text{} {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+inline constexpr digit_pairs decimal_pairs;
+
 // The writers behind the texts below: each puts its characters at `into` and returns the end.
 // Callers make sure of the room (at most 21 characters for a number, or 16 plus its digits in a
-// right-aligned field; 10 for a date, 5 for a time).
+// right-aligned field; 10 for a date, 5 for a time, 4 for a point).
+//
+// The short cases a report line is made of are written inline; the rest out of line.
+
+// The two digits of `value` (below 100).
+inline char* put_pair(char* into, unsigned value) {
+    std::memcpy(into, decimal_pairs.text + 2 * value, 2);
+    return into + 2;
+}
 char* put_decimal(char* into, std::int64_t n);
+char* put_decimal_right_long(char* into, std::uint64_t n, unsigned width);
 // `n` (not negative) right-aligned in `width`; a wider number overflows the field.
-char* put_decimal_right(char* into, std::uint64_t n, unsigned width);
-char* put_date(char* into, std::uint16_t w);
-char* put_time(char* into, std::uint16_t w);
+inline char* put_decimal_right(char* into, std::uint64_t n, unsigned width) {
+    if (n >= 10000 || width > 16) return put_decimal_right_long(into, n, width);
+    unsigned count = n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4;
+    std::memcpy(into, "                ", 16);
+    char* end = into + (width > count ? width : count);
+    auto low = static_cast<unsigned>(n % 100);
+    auto high = static_cast<unsigned>(n / 100);
+    if (count >= 2)
+        put_pair(end - 2, low);
+    else
+        end[-1] = static_cast<char>('0' + low);
+    if (count == 4)
+        put_pair(end - 4, high);
+    else if (count == 3)
+        end[-3] = static_cast<char>('0' + high);
+    return end;
+}
+// yyyy.mm.dd of a packed date word (year - 1900 in bits 15-9, month 8-5, day 4-0).
+inline char* put_date(char* into, std::uint16_t w) {
+    unsigned years = w >> 9u;
+    bool later = years >= 100;
+    std::memcpy(into, later ? "20" : "19", 2);
+    put_pair(into + 2, later ? years - 100 : years);
+    into[4] = '.';
+    put_pair(into + 5, (w >> 5u) & 0xFu);
+    into[7] = '.';
+    put_pair(into + 8, w & 0x1Fu);
+    return into + 10;
+}
+// hh.mm of a packed time word (hour in bits 10-6, minute 5-0; bits 15-11 ignored).
+inline char* put_time(char* into, std::uint16_t w) {
+    put_pair(into, (w >> 6u) & 0x1Fu);
+    into[2] = '.';
+    put_pair(into + 3, w & 0x3Fu);
+    return into + 5;
+}
+// "." and a number, cut to four characters with blanks: the text behind a version or release.
+inline char* put_point(char* into, std::uint8_t minor) {
+    std::memcpy(into, ".   ", 4);
+    if (minor >= 100) {
+        into[1] = static_cast<char>('0' + minor / 100);
+        put_pair(into + 2, minor % 100u);
+    } else if (minor >= 10) {
+        put_pair(into + 1, minor);
+    } else {
+        into[1] = static_cast<char>('0' + minor);
+    }
+    return into + 4;
+}
 
 // The upper-case hex digits, by value.
 inline constexpr char hex_digits[] = "0123456789ABCDEF";
@@ -30,8 +100,37 @@ short_text hex_text(std::uint16_t w);
 short_text date_text(std::uint16_t w);
 // hh.mm of a packed time word (hour in bits 10-6, minute 5-0; bits 15-11 ignored), never tested.
 short_text time_text(std::uint16_t w);
+// Where the first '#' of a 12-byte name stands (12 when there is none): eight bytes, then four,
+// each tested at once for the byte.
+inline std::size_t name_length(const char (&field)[12]) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr std::uint64_t marks = 0x2323232323232323ull; // '#' in every byte
+    // The top bit of every byte of `x` that is zero, and only of those.
+    auto zero_bytes = [](std::uint64_t x) { return ~(((x & low7) + low7) | x | low7); };
+    auto first = [](std::uint64_t found) {
+        if constexpr (std::endian::native == std::endian::little)
+            return static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        else
+            return static_cast<std::size_t>(std::countl_zero(found)) / 8;
+    };
+    std::uint64_t head = 0;
+    std::memcpy(&head, field, 8);
+    if (std::uint64_t found = zero_bytes(head ^ marks)) return first(found);
+    std::uint32_t tail = 0;
+    std::memcpy(&tail, field + 8, 4);
+    std::uint64_t rest = std::uint64_t{tail} ^ (marks & 0xFFFFFFFFull);
+    // The four bytes above the tail are not part of the name: they are set, so none is found.
+    if constexpr (std::endian::native == std::endian::little)
+        rest |= 0xFFFFFFFF00000000ull;
+    else
+        rest = rest << 32 | 0xFFFFFFFFull;
+    if (std::uint64_t found = zero_bytes(rest)) return 8 + first(found);
+    return 12;
+}
 // A 12-byte name up to its first '#'; every other byte is taken as it is.
-std::string_view name_text(const char (&field)[12]);
+inline std::string_view name_text(const char (&field)[12]) {
+    return {field, name_length(field)};
+}
 // The lowest `digits` nibbles (at most 4) of `w` as upper-case hex digits, higher nibbles dropped.
 short_text hex_digits_text(std::uint16_t w, int digits);
 // "." and a number, cut to four characters with blanks: the text behind a version or release.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "host/control_filter.hpp"
+#include "text/format.hpp"
 
 // A report line put together in place, so that it reaches standard output in one piece instead of
 // one write per field. Pieces that would pass its room are cut.
@@ -27,9 +28,7 @@ class line_text {
     }
     // A 12-byte name up to its first '#', its control bytes shown as `filter` says.
     void add_name(const char (&field)[12], control_filter filter) {
-        std::size_t length = 0;
-        while (length < 12 && field[length] != '#')
-            ++length;
+        std::size_t length = name_length(field);
         char* start = data_ + size_;
         if (size_ + 12 > room) {
             add(std::string_view(field, length));
@@ -53,6 +52,8 @@ class line_text {
         add(piece);
     }
     std::string_view view() const { return {data_, size_}; }
+    // Empties the line for the next one; its bytes are not cleared.
+    void clear() { size_ = 0; }
 
     // Room for a field written in place by the format writers; `slack` bytes are always free
     // behind the room, so a field of up to that many characters needs no test.
