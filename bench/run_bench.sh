@@ -358,7 +358,9 @@ echo "$(nproc) CPUs ($(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinf
     "times are CPU time (user + system) of the measured process, the median of $runs runs after" \
     "one warm-up; a tool and its reference run in alternating pairs"
 echo "indented lines: where the row's time went (user and system), its wall time, and the" \
-    "spread of the pairs' ratios"
+    "spread of the pairs' ratios; the kernel splits CPU time into user and system by where its" \
+    "timer ticks fall, so the split of a run shorter than a few hundred ticks is coarse (the sum" \
+    "is exact)"
 echo
 row workload tool value ratio target result
 row "------------------------" "-----------------------" "----------------" "------" \
@@ -377,9 +379,11 @@ split_note() {
     echo "    $1: user $(calc "${3:-x} * $k" 4) $unit + system $(calc "${4:-x} * $k" 4) $unit" \
         "($(calc "100 * ${4:-x} / (${3:-x} + ${4:-x})" 0)% system), wall $(calc "${2:-x} * $k" 4) $unit"
 }
-# pairs_note MEDIAN Q1 Q3: the spread of the ratios of paired runs.
+# pairs_note MEDIAN Q1 Q3 REF_USER REF_SYSTEM USER SYSTEM: the spread of the
+# ratios of paired runs, and the ratios of the user and of the system times.
 pairs_note() {
-    echo "    ratio of each pair's CPU times: median $1, middle half $2 to $3"
+    echo "    ratio of each pair's CPU times: median $1, middle half $2 to $3;" \
+        "user time $(ratio "$6" "$4") of the reference's, system time $(ratio "$7" "$5")"
 }
 
 # LOOKUP on 100,000 modules, in CPU time, against the C walk in pairs.
@@ -396,24 +400,40 @@ r=$(ratio "$t_c" "$ref_c")
 judge "LOOKUP vs ref_walk" "$(le "$r" 0.8 && echo 1)" "$t_rc"
 row "$w" "rizizazi vs ref_walk" "$(secs "$t_c")" "$r" "<= 0.8" "$result"
 split_note rizizazi "$t_w" "$t_u" "$t_s"
-pairs_note "$p_med" "$p_lo" "$p_hi"
+pairs_note "$p_med" "$p_lo" "$p_hi" "$ref_u" "$ref_s" "$t_u" "$t_s"
+# The peer and the catalog each in pairs of their own with LOOKUP: the rows
+# show the tool's time from its own pairs.
 if [ -n "$llvm_ar" ]; then
-    read -r ar_w ar_c ar_u ar_s ar_rc <<<"$(measure median "$runs" "$llvm_ar" t "$data/big.a")"
+    {
+        read -r ar_w ar_c ar_u ar_s ar_rc
+        read -r t_w t_c t_u t_s t_rc
+        read -r p_med p_lo p_hi
+    } <<<"$(measure pair "$runs" "$llvm_ar" t "$data/big.a" :: \
+        "$tool" "$(dos_name "$data/big.p22")" /q)"
     row "$w" "llvm-ar t" "$(secs "$ar_c")" "" "" "reference (exit ${ar_rc:-?})"
     split_note "llvm-ar t" "$ar_w" "$ar_u" "$ar_s"
     r=$(ratio "$t_c" "$ar_c")
     judge "LOOKUP vs llvm-ar t" "$(le "$r" 0.7 && echo 1)" "$t_rc"
     row "$w" "rizizazi vs llvm-ar t" "$(secs "$t_c")" "$r" "<= 0.7" "$result"
+    split_note rizizazi "$t_w" "$t_u" "$t_s"
+    pairs_note "$p_med" "$p_lo" "$p_hi" "$ar_u" "$ar_s" "$t_u" "$t_s"
 else
     skip "$w" "llvm-ar t" "llvm-ar not found"
 fi
 # The catalog of the same library as JSON Lines, about ten times the bytes of the report, and
-# every code area read for its digest.
-read -r j_w j_c j_u j_s j_rc <<<"$(measure median "$runs" "$tool" --format=jsonl "$data/big.p22")"
+# every code area read for its digest; LOOKUP is the reference here.
+{
+    read -r t_w t_c t_u t_s t_rc
+    read -r j_w j_c j_u j_s j_rc
+    read -r p_med p_lo p_hi
+} <<<"$(measure pair "$runs" "$tool" "$(dos_name "$data/big.p22")" /q :: \
+    "$tool" --format=jsonl "$data/big.p22")"
 r=$(ratio "$j_c" "$t_c")
 judge "jsonl vs LOOKUP" "$(le "$r" 3 && echo 1)" "$j_rc"
-row "$w" "rizizazi jsonl vs LOOKUP" "$(secs "$j_c")" "$r" "<= 3" "$result"
+row "$w" "rizizazi jsonl vs LOOKUP" "$(secs "$j_c")" "$r" "<= 3" \
+    "$result (LOOKUP $(secs "$t_c") in these pairs)"
 split_note "rizizazi jsonl" "$j_w" "$j_u" "$j_s"
+pairs_note "$p_med" "$p_lo" "$p_hi" "$t_u" "$t_s" "$j_u" "$j_s"
 
 # DETAIL on 128 MB and 1 GB of code, in CPU time, against the C hex dump in
 # pairs, with the rate of library bytes read per second of CPU time; then
@@ -436,7 +456,7 @@ detail_rows() { # LIBRARY LABEL
     judge "DETAIL $2 vs ref_hexdump" "$(le "$r" 0.6 && echo 1)" "$t_rc"
     row "$w" "rizizazi vs ref_hexdump" "$(secs "$t_c")" "$r" "<= 0.6" "$result"
     split_note rizizazi "$t_w" "$t_u" "$t_s"
-    pairs_note "$p_med" "$p_lo" "$p_hi"
+    pairs_note "$p_med" "$p_lo" "$p_hi" "$ref_u" "$ref_s" "$t_u" "$t_s"
     rate=$(ratio "$size" "$(calc "${t_c:-0} * 1e6" 6)")
     rate=$(calc "${rate:-x}" 0)
     judge "DETAIL $2 rate" "$(ge "$rate" 2000 && echo 1)" "$t_rc"
@@ -475,7 +495,7 @@ if [ -n "$avail_kib" ] && [ "$avail_kib" -ge $((3 * 1024 * 1024 + 700 * 1024)) ]
     row "$w" "rizizazi vs cat" "$(secs "$t_c")" "$r" "<= 1.2" \
         "$result, wall $(ratio "$t_w" "$cat_w") of cat's"
     split_note rizizazi "$t_w" "$t_u" "$t_s"
-    pairs_note "$p_med" "$p_lo" "$p_hi"
+    pairs_note "$p_med" "$p_lo" "$p_hi" "$cat_u" "$cat_s" "$t_u" "$t_s"
 else
     skip "$w" rizizazi "no room for its 660 MB of output in $data, or no output was made"
 fi
@@ -526,8 +546,8 @@ split_note rizizazi "$t_w" "$t_u" "$t_s" 1000 ms
 echo "    $batches batches of $startup_batch runs of each program, alternating, after one warm-up" \
     "run of each; the value is the median of the batches' mean CPU time per run, the ratio the" \
     "ratio of the two medians; ratio of each pair of batches: median $p_med, middle half $p_lo" \
-    "to $p_hi. The kernel splits so short a run into user and system time by its timer tick:" \
-    "the split is rough, the sum exact."
+    "to $p_hi. A run this short sees few timer ticks or none, so its user and system split is" \
+    "rough."
 
 # System calls of LOOKUP: reads and repositionings should follow the file's
 # size in 64 KiB buffers and writes the size of the output, neither the
