@@ -1,10 +1,11 @@
 #include "listing/externals.hpp"
 
+#include <cstring>
+
 #include "failure/key_service.hpp"
 #include "listing/page_control.hpp"
 #include "listing/stop_on_failure.hpp"
 #include "text/format.hpp"
-#include "text/line_text.hpp"
 
 namespace {
 void warn_externals(console_output& out, std::uint16_t count) {
@@ -13,15 +14,28 @@ void warn_externals(console_output& out, std::uint16_t count) {
     out.line_end();
 }
 
+// A line of an external's name and use count, written straight into the console's buffer; while an
+// output code is pending the console takes nothing, and the line is laid out where it is dropped.
 void write_all_line(listing_context& ctx, const external_record& record) {
     count_line(ctx);
-    line_text line;
-    line.blanks(15);
-    line.add_name(record.ext_name, ctx.out().file_text_filter());
-    line.add("  external called ");
-    line.set_end(put_decimal_right(line.end(), record.ext_uses, 3));
-    line.add(" time(s)\r\n");
-    ctx.out().put(line.view());
+    console_output& out = ctx.out();
+    constexpr std::size_t most = 96;
+    char dropped[most];
+    char* into = out.reserve(most);
+    char* at = into ? into : dropped;
+    std::memset(at, ' ', 15);
+    at += 15;
+    char* name = at;
+    std::memcpy(at, record.ext_name, sizeof record.ext_name);
+    at += name_length(record.ext_name);
+    mark_controls(name, at, out.file_text_filter());
+    constexpr std::string_view called = "  external called ";
+    std::memcpy(at, called.data(), called.size());
+    at = put_decimal_right(at + called.size(), record.ext_uses, 3);
+    constexpr std::string_view times = " time(s)\r\n";
+    std::memcpy(at, times.data(), times.size());
+    at += times.size();
+    if (into) out.commit(static_cast<std::size_t>(at - into));
 }
 
 void warn_uses(listing_context& ctx, const external_record& record) {
