@@ -10,6 +10,7 @@ bool ends_library(std::uint16_t des_length) {
 // The fields of a descriptor from its bytes laid out as in the file: the first ten of every
 // entry, the rest only behind a work word that is not 0.
 void decode_descriptor(const unsigned char* b, module_descriptor& d) {
+    if (word_at(b, 8) == 0) d = module_descriptor{};
     d.des_length = word_at(b, 0);
     d.pages = word_at(b, 2);
     d.pagesize = word_at(b, 4);
@@ -34,9 +35,17 @@ void decode_descriptor(const unsigned char* b, module_descriptor& d) {
 }
 } // namespace
 
-bool read_entry(library_cursor& cursor, module_entry& entry) {
+namespace {
+// The end of the library, or a failure: the entry read is the cleared one, its des_length the end
+// mark.
+bool no_entry(module_entry& entry) {
     static constexpr module_descriptor cleared{};
     entry.d = cleared;
+    return false;
+}
+} // namespace
+
+bool read_entry(library_cursor& cursor, module_entry& entry) {
     entry.entry_start = cursor.position();
     // The descriptor is taken in one step when the buffer holds all 44 bytes; otherwise it is read
     // in the pieces the format is walked by, so a file that ends early fails in the right one.
@@ -46,20 +55,20 @@ bool read_entry(library_cursor& cursor, module_entry& entry) {
     if (ahead.size() >= fixed_descriptor_length) {
         if (ends_library(word_at(bytes, 0))) {
             cursor.consume(2);
-            return false;
+            return no_entry(entry);
         }
         cursor.consume(word_at(bytes, 8) == 0 ? sum_descriptor_length : fixed_descriptor_length);
     } else {
-        if (cursor.at_end()) return false;
+        if (cursor.at_end()) return no_entry(entry);
         bytes = scratch;
-        if (!cursor.read(scratch, 2, fault_place::descriptor)) return false;
-        if (ends_library(word_at(scratch, 0))) return false;
+        if (!cursor.read(scratch, 2, fault_place::descriptor)) return no_entry(entry);
+        if (ends_library(word_at(scratch, 0))) return no_entry(entry);
         if (!cursor.read(scratch + 2, sum_descriptor_length - 2, fault_place::descriptor))
-            return false;
+            return no_entry(entry);
         if (word_at(scratch, 8) != 0 &&
             !cursor.read(scratch + sum_descriptor_length,
                          fixed_descriptor_length - sum_descriptor_length, fault_place::descriptor))
-            return false;
+            return no_entry(entry);
     }
     decode_descriptor(bytes, entry.d);
     return true;

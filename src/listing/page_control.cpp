@@ -1,10 +1,5 @@
 #include "listing/page_control.hpp"
 
-void count_line(listing_context& ctx) {
-    ++ctx.state.line_count;
-    if (ctx.state.line_count % page_length == 1) page_heading(ctx);
-}
-
 void page_heading(listing_context& ctx) {
     console_output& out = ctx.out();
     if (ctx.state.line_count > page_length) out.line("\f");
