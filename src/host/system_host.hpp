@@ -11,8 +11,8 @@ class system_host {
     ~system_host();
     host_context& context();
     // Readies the process before anything else runs: standard descriptors that were closed are
-    // filled with stand-ins that fail as closed ones would, and an interrupt from the keyboard
-    // becomes a break request.
+    // filled with stand-ins that fail as closed ones would (on Windows, standard handles that are
+    // not open are made absent), and an interrupt from the keyboard becomes a break request.
     static void prepare_process();
 
   private:

@@ -4,13 +4,8 @@
 
 #include "host/break_flag.hpp"
 #include "host/dos_error.hpp"
+#include "host/windows/handle_wait.hpp"
 #include "host/windows/windows_files.hpp"
-
-namespace {
-// How long a wait sleeps between two looks at the break flag: Ctrl-C is handled on a thread of its
-// own and cannot wake a blocked read.
-constexpr DWORD break_poll_ms = 50;
-} // namespace
 
 std::uint16_t windows_output::write_all(const char* bytes, std::size_t count) {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -89,10 +84,9 @@ int key_code_of(const KEY_EVENT_RECORD& key) {
 
 int windows_keys::read_console_key(void* console) {
     for (;;) {
-        if (break_requested.load()) return key_break;
-        DWORD ready = WaitForSingleObject(console, break_poll_ms);
-        if (ready == WAIT_TIMEOUT) continue;
-        if (ready != WAIT_OBJECT_0) return key_end_of_input;
+        wait_outcome waited = wait_until_readable(console);
+        if (waited == wait_outcome::break_requested) return key_break;
+        if (waited == wait_outcome::end_of_input) return key_end_of_input;
         INPUT_RECORD record{};
         DWORD got = 0;
         if (!ReadConsoleInputA(console, &record, 1, &got)) return key_end_of_input;
@@ -108,29 +102,13 @@ int windows_keys::read_console_key(void* console) {
 }
 
 int windows_keys::read_byte(void* stream) {
-    bool pipe = GetFileType(stream) == FILE_TYPE_PIPE;
-    for (;;) {
-        if (break_requested.load()) return key_break;
-        if (pipe) {
-            // A read from an empty pipe would block past a break request; wait for a byte instead.
-            // A pipe that cannot be looked into (wine's pipes of the Unix side) is simply read.
-            DWORD available = 0;
-            if (PeekNamedPipe(stream, nullptr, 0, nullptr, &available, nullptr)) {
-                if (available == 0) {
-                    Sleep(break_poll_ms);
-                    continue;
-                }
-            } else if (GetLastError() == ERROR_BROKEN_PIPE) {
-                return key_end_of_input;
-            } else {
-                pipe = false;
-            }
-        }
-        unsigned char byte = 0;
-        DWORD got = 0;
-        if (ReadFile(stream, &byte, 1, &got, nullptr) && got == 1) return byte;
-        return key_end_of_input;
-    }
+    wait_outcome waited = wait_until_readable(stream);
+    if (waited == wait_outcome::break_requested) return key_break;
+    if (waited == wait_outcome::end_of_input) return key_end_of_input;
+    unsigned char byte = 0;
+    DWORD got = 0;
+    if (ReadFile(stream, &byte, 1, &got, nullptr) && got == 1) return byte;
+    return key_end_of_input;
 }
 
 int windows_keys::next_key() {
@@ -141,8 +119,7 @@ int windows_keys::next_key() {
     }
     HANDLE input = key_handle();
     if (input == nullptr || input == INVALID_HANDLE_VALUE) return key_end_of_input;
-    DWORD mode = 0;
-    if (GetConsoleMode(input, &mode)) return read_console_key(input);
+    if (is_console(input)) return read_console_key(input);
     return read_byte(input);
 }
 

@@ -6,6 +6,7 @@
 #include "host/ascii_case.hpp"
 #include "host/dos_codes.hpp"
 #include "host/dos_error.hpp"
+#include "host/windows/handle_wait.hpp"
 
 namespace {
 
@@ -30,11 +31,24 @@ class windows_file final : public file_backend {
         if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     }
 
+    // A read that waits (the console, an idle pipe) is ended by a break: it fails, and the caller
+    // finds the break before it reports the failure.
     std::size_t read_some(char* into, std::size_t count, std::uint16_t& error) override {
+        if (!disk_) {
+            wait_outcome waited = wait_until_readable(handle_);
+            if (waited == wait_outcome::end_of_input) return 0;
+            if (waited == wait_outcome::break_requested) return interrupted(error);
+        }
         DWORD wanted = count < 0x40000000 ? static_cast<DWORD>(count) : 0x40000000;
         DWORD got = 0;
-        if (ReadFile(handle_, into, wanted, &got, nullptr)) return got;
-        DWORD failure = GetLastError();
+        BOOL read = ReadFile(handle_, into, wanted, &got, nullptr);
+        DWORD failure = read ? ERROR_SUCCESS : GetLastError();
+        // Ctrl-C ends a read of the console that waits for a line, with no byte or as aborted,
+        // before its handler has set the break flag.
+        if (got == 0 && (read || failure == ERROR_OPERATION_ABORTED) && !disk_ &&
+            is_console(handle_) && break_follows())
+            return interrupted(error);
+        if (read) return got;
         // The writer of a pipe went away: that is the end of the input, not a failure.
         if (failure == ERROR_BROKEN_PIPE || failure == ERROR_HANDLE_EOF) return 0;
         error = dos_error_of(static_cast<int>(failure));
@@ -88,6 +102,11 @@ class windows_file final : public file_backend {
     }
 
   private:
+    static std::size_t interrupted(std::uint16_t& error) {
+        error = dos_error_of(ERROR_OPERATION_ABORTED);
+        return 0;
+    }
+
     HANDLE handle_;
     bool disk_;
 };

@@ -1,0 +1,300 @@
+// The Windows host where the process meets an unlucky start and an impatient user: standard
+// handles that are closed or absent, and a break while a read waits on a pipe. (The console's own
+// waits need a console, which the test runs do not have.)
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "host/break_flag.hpp"
+#include "host/system_host.hpp"
+#include "host/windows/windows_console.hpp"
+#include "host/windows/windows_files.hpp"
+#include "library_builder.hpp"
+#include "run_in_process.hpp"
+
+namespace {
+
+// One standard handle set to `value` for the life of the object, then put back.
+class standard_handle_set {
+  public:
+    standard_handle_set(DWORD which, HANDLE value) : which_(which), saved_(GetStdHandle(which)) {
+        SetStdHandle(which, value);
+    }
+    ~standard_handle_set() { SetStdHandle(which_, saved_); }
+    standard_handle_set(const standard_handle_set&) = delete;
+    standard_handle_set& operator=(const standard_handle_set&) = delete;
+
+  private:
+    DWORD which_;
+    HANDLE saved_;
+};
+
+// A value that was a handle of this process and is one no longer: the next handle opened may get
+// it again.
+HANDLE closed_handle_value(const char* file) {
+    HANDLE handle = CreateFileA(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    CloseHandle(handle);
+    return handle;
+}
+
+TEST(windows_standard_handles, a_closed_standard_input_never_gives_keys_from_a_file_opened_later) {
+    fixture::temp_dir dir;
+    dir.write("lib.p22", "LIBRARY BYTES");
+    HANDLE stale = closed_handle_value("lib.p22");
+    standard_handle_set input(STD_INPUT_HANDLE, stale);
+    system_host::prepare_process();
+    HANDLE library =
+        CreateFileA("lib.p22", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(library, INVALID_HANDLE_VALUE);
+    bool reused = library == stale;
+    windows_file_system files;
+    windows_keys keys(files);
+    int key = keys.next_key();
+    CloseHandle(library);
+    if (!reused) GTEST_SKIP() << "the system gave the closed handle's value to no new file";
+    EXPECT_EQ(key, key_end_of_input) << "a key was read from the library";
+}
+
+TEST(windows_standard_handles, only_handles_that_are_not_open_are_made_absent) {
+    fixture::temp_dir dir;
+    dir.write("x", "x");
+    HANDLE reader = nullptr, writer = nullptr;
+    ASSERT_TRUE(CreatePipe(&reader, &writer, nullptr, 0));
+    struct {
+        const char* what;
+        HANDLE value, after;
+    } cases[] = {
+        {"closed", closed_handle_value("x"), nullptr},
+        {"never a handle", reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x7ff0)), nullptr},
+        {"invalid", INVALID_HANDLE_VALUE, nullptr},
+        {"absent", nullptr, nullptr},
+        {"a pipe", reader, reader},
+    };
+    for (const auto& c : cases) {
+        for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+            standard_handle_set handle(which, c.value);
+            system_host::prepare_process();
+            EXPECT_EQ(GetStdHandle(which), c.after) << c.what << " " << which;
+        }
+    }
+    CloseHandle(reader);
+    CloseHandle(writer);
+}
+
+// Standard input as a pipe whose writer the test holds; after a moment a helper does one thing to
+// it (requests a break, writes, or closes the writer). Should the wait outlast that, the helper
+// closes the writer after some seconds, so a wait that a break cannot end fails instead of hanging.
+class idle_standard_input {
+  public:
+    idle_standard_input() {
+        HANDLE writer = nullptr;
+        if (!CreatePipe(&reader_, &writer, nullptr, 0)) throw std::runtime_error("CreatePipe");
+        writer_.store(writer);
+        saved_ = GetStdHandle(STD_INPUT_HANDLE);
+        SetStdHandle(STD_INPUT_HANDLE, reader_);
+    }
+    ~idle_standard_input() {
+        done_.store(true);
+        if (helper_.joinable()) helper_.join();
+        SetStdHandle(STD_INPUT_HANDLE, saved_);
+        CloseHandle(reader_);
+        close_writer();
+        break_requested.store(false);
+    }
+    idle_standard_input(const idle_standard_input&) = delete;
+    idle_standard_input& operator=(const idle_standard_input&) = delete;
+
+    void after_a_moment(std::function<void(idle_standard_input&)> action) {
+        helper_ = std::thread([this, action] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            action(*this);
+            for (int i = 0; i < 100 && !done_.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!done_.load()) close_writer();
+        });
+    }
+    void write(const std::string& bytes) {
+        DWORD done = 0;
+        WriteFile(writer_.load(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+    }
+    void close_writer() {
+        HANDLE writer = writer_.exchange(nullptr);
+        if (writer != nullptr) CloseHandle(writer);
+    }
+    // The wait under test is over: the helper stops watching it.
+    void finished() { done_.store(true); }
+
+  private:
+    HANDLE reader_ = nullptr, saved_ = nullptr;
+    std::atomic<HANDLE> writer_ = nullptr;
+    std::atomic<bool> done_ = false;
+    std::thread helper_;
+};
+
+void request_break(idle_standard_input&) {
+    break_requested.store(true);
+}
+
+TEST(windows_stream_reads, a_read_of_standard_input_that_waits_on_a_pipe) {
+    struct {
+        const char* what;
+        std::function<void(idle_standard_input&)> action;
+        std::string bytes;
+        bool failed;
+    } cases[] = {
+        {"a break ends it as a failed read", request_break, "", true},
+        {"bytes that come are read", [](idle_standard_input& input) { input.write("xy"); }, "xy",
+         false},
+        {"the writer's going is the end of the file",
+         [](idle_standard_input& input) { input.close_writer(); }, "", false},
+    };
+    for (const auto& c : cases) {
+        idle_standard_input input;
+        windows_file_system files;
+        std::uint16_t error = 0;
+        auto file = files.open("", error);
+        ASSERT_TRUE(file) << c.what;
+        input.after_a_moment(c.action);
+        char text[16];
+        std::size_t got = file->read_some(text, sizeof text, error);
+        input.finished();
+        EXPECT_EQ(std::string(text, got), c.bytes) << c.what;
+        EXPECT_EQ(error != 0, c.failed) << c.what;
+        file->close();
+    }
+}
+
+TEST(windows_stream_reads, a_break_ends_a_key_wait_on_an_idle_pipe) {
+    idle_standard_input input;
+    windows_file_system files;
+    windows_keys keys(files);
+    input.after_a_moment(request_break);
+    int key = keys.next_key();
+    input.finished();
+    EXPECT_EQ(key, key_break);
+}
+
+TEST(windows_stream_reads, a_break_while_the_library_or_a_parameter_file_is_awaited_ends_with_255) {
+    fixture::temp_dir dir;
+    for (const char* argument : {"", "/a", "paramin-"}) {
+        idle_standard_input input;
+        input.after_a_moment(request_break);
+        fixture::run_result result = fixture::run_in_process({argument});
+        input.finished();
+        EXPECT_EQ(result.status, 255) << "'" << argument << "': " << result.output;
+        EXPECT_EQ(result.output.find("not found"), std::string::npos) << argument;
+    }
+}
+
+// --- the built tool as a process of its own, started with standard handles that are not open ---
+
+std::string tool_path() {
+    char module[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
+    std::filesystem::path here = std::filesystem::path(std::string(module, length)).parent_path();
+    return (here / RIZIZAZI_TOOL_FROM_TESTS).string();
+}
+
+struct process_result {
+    DWORD status = 0;
+    std::string output, errors;
+};
+
+std::string file_text(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+HANDLE inheritable_file(const char* name, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    return CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition, 0,
+                       nullptr);
+}
+
+// Runs the tool in the current directory with `arguments`. A standard handle given as `from_file`
+// is a file of this directory (standard input from "input", output to "output", errors to
+// "errors"); any other value is passed to the process as it is.
+const HANDLE from_file = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(1));
+
+process_result run_tool(const std::string& arguments, HANDLE input, HANDLE output,
+                        HANDLE errors = from_file) {
+    HANDLE opened[3] = {nullptr, nullptr, nullptr};
+    if (input == from_file)
+        input = opened[0] = inheritable_file("input", GENERIC_READ, OPEN_EXISTING);
+    if (output == from_file)
+        output = opened[1] = inheritable_file("output", GENERIC_WRITE, CREATE_ALWAYS);
+    if (errors == from_file)
+        errors = opened[2] = inheritable_file("errors", GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = input;
+    start.hStdOutput = output;
+    start.hStdError = errors;
+    PROCESS_INFORMATION process{};
+    std::string tool = tool_path();
+    std::string command = "\"" + tool + "\" " + arguments;
+    process_result result;
+    if (CreateProcessA(tool.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &start, &process)) {
+        if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0)
+            TerminateProcess(process.hProcess, 999);
+        GetExitCodeProcess(process.hProcess, &result.status);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    } else {
+        ADD_FAILURE() << "cannot start " << tool << ": " << GetLastError();
+    }
+    for (HANDLE handle : opened)
+        if (handle != nullptr) CloseHandle(handle);
+    if (output == opened[1]) result.output = file_text("output");
+    if (errors == opened[2]) result.errors = file_text("errors");
+    return result;
+}
+
+const HANDLE never_a_handle = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x7ff0));
+
+TEST(windows_tool_process, a_standard_output_that_is_not_open_ends_with_a_status_that_is_not_0) {
+    fixture::temp_dir dir;
+    fixture::library lib;
+    lib.entries.push_back({.name = "ONE"});
+    fixture::write_library(dir.path() / "small.p22", lib);
+    dir.write("input", "");
+    for (HANDLE output : {HANDLE{nullptr}, never_a_handle}) {
+        process_result result = run_tool("small.p22", from_file, output);
+        EXPECT_GT(result.status, 0u) << output;
+        EXPECT_LT(result.status, 128u) << output;
+        EXPECT_NE(result.errors.find("standard output"), std::string::npos) << result.errors;
+    }
+}
+
+TEST(windows_tool_process, a_standard_input_that_is_not_open_carries_neither_library_nor_keys) {
+    fixture::temp_dir dir;
+    fixture::library lib;
+    for (int i = 0; i < 100; ++i)
+        lib.entries.push_back({.name = "M" + std::to_string(100 + i)});
+    fixture::write_library(dir.path() / "f1.p22", lib);
+    dir.write("input", "");
+    process_result whole = run_tool("f1 /q/t", from_file, from_file);
+    ASSERT_EQ(whole.status, 0u) << whole.errors;
+    for (HANDLE input : {HANDLE{nullptr}, never_a_handle}) {
+        process_result result = run_tool("f1 /q/t", input, from_file);
+        EXPECT_EQ(result.status, 0u) << input << result.errors;
+        EXPECT_EQ(result.output, whole.output) << input;
+        process_result library = run_tool("/a", input, from_file);
+        EXPECT_GT(library.status, 0u) << input;
+        EXPECT_LT(library.status, 128u) << input;
+    }
+}
+
+} // namespace
