@@ -31,7 +31,7 @@ void main_exit_procedure(void* module) {
 
 // Runs the main program to its normal end; every other end is raised as a program_stop.
 void run_main_program(main_program& program, support_unit& support,
-                                   std::span<const std::string_view> arguments) {
+                      std::span<const std::string_view> arguments) {
     install_exit_procedure(program.failure.chain, program.saved, {main_exit_procedure, &program});
     command_options& options = program.options;
     interpret_command_line(program.host, arguments, support.store, options);

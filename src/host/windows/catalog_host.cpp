@@ -16,8 +16,8 @@ struct catalog_host::parts {
 };
 
 catalog_host::catalog_host()
-    : parts_(std::make_unique_for_overwrite<parts>()), files_(parts_->files), output_(parts_->output),
-      keys_(parts_->keys), errors_(parts_->errors) {}
+    : parts_(std::make_unique_for_overwrite<parts>()), files_(parts_->files),
+      output_(parts_->output), keys_(parts_->keys), errors_(parts_->errors) {}
 catalog_host::~catalog_host() = default;
 
 std::vector<std::string> catalog_host::arguments(int argc, char** argv) {
