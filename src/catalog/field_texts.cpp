@@ -3,6 +3,9 @@
 #include "library/param_code.hpp"
 #include "text/format.hpp"
 
+#include <array>
+#include <cstring>
+
 namespace {
 bool leap_year(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -13,14 +16,7 @@ int days_in_month(int year, int month) {
     return month == 2 && leap_year(year) ? 29 : days[month - 1];
 }
 
-// `value` in exactly `digits` decimal digits, with leading zeros.
-char* put_digits(char* at, int value, int digits) {
-    for (int i = digits - 1; i >= 0; --i, value /= 10)
-        at[i] = static_cast<char>('0' + value % 10);
-    return at + digits;
-}
-
-std::string_view trimmed(std::string_view text) {
+constexpr std::string_view trimmed(std::string_view text) {
     std::size_t end = text.find_last_not_of(' ');
     return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
 }
@@ -59,23 +55,33 @@ std::size_t utf8_sequence(std::string_view bytes) {
 }
 } // namespace
 
+char* put_stamp_text(char* into, std::uint16_t date, std::uint16_t time) {
+    unsigned years = date >> 9, month = date >> 5 & 0xF, day = date & 0x1F;
+    unsigned hour = time >> 6 & 0x1F, minute = time & 0x3F;
+    if (month < 1 || month > 12 || day < 1 ||
+        day > static_cast<unsigned>(
+                  days_in_month(static_cast<int>(1900 + years), static_cast<int>(month))))
+        return nullptr;
+    if (hour > 23 || minute > 59) return nullptr;
+    bool later = years >= 100;
+    std::memcpy(into, later ? "20" : "19", 2);
+    put_pair(into + 2, later ? years - 100 : years);
+    into[4] = '-';
+    put_pair(into + 5, month);
+    into[7] = '-';
+    put_pair(into + 8, day);
+    into[10] = 'T';
+    put_pair(into + 11, hour);
+    into[13] = ':';
+    put_pair(into + 14, minute);
+    return into + 16;
+}
+
 std::optional<field_text> stamp_text(std::uint16_t date, std::uint16_t time) {
-    int year = 1900 + (date >> 9), month = date >> 5 & 0xF, day = date & 0x1F;
-    int hour = time >> 6 & 0x1F, minute = time & 0x3F;
-    if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) return std::nullopt;
-    if (hour > 23 || minute > 59) return std::nullopt;
     field_text text;
-    char* at = text.data;
-    at = put_digits(at, year, 4);
-    *at++ = '-';
-    at = put_digits(at, month, 2);
-    *at++ = '-';
-    at = put_digits(at, day, 2);
-    *at++ = 'T';
-    at = put_digits(at, hour, 2);
-    *at++ = ':';
-    at = put_digits(at, minute, 2);
-    text.size = static_cast<std::uint8_t>(at - text.data);
+    char* end = put_stamp_text(text.data, date, time);
+    if (!end) return std::nullopt;
+    text.size = static_cast<std::uint8_t>(end - text.data);
     return text;
 }
 
@@ -100,24 +106,55 @@ std::string byte_text(std::string_view bytes) {
     return text;
 }
 
-std::string param_kind_name(unsigned kind) {
-    return std::string(trimmed(param_kind_text[kind & 7]));
+std::string_view param_kind_name(unsigned kind) {
+    static constexpr auto names = [] {
+        std::array<std::string_view, std::size(param_kind_text)> trimmed_names{};
+        for (std::size_t i = 0; i < trimmed_names.size(); ++i)
+            trimmed_names[i] = trimmed(param_kind_text[i]);
+        return trimmed_names;
+    }();
+    return names[kind & 7];
 }
 
-std::string param_class_name(unsigned param_class) {
-    if (param_class >= 1 && param_class <= std::size(param_class_text))
-        return std::string(trimmed(param_class_text[param_class - 1]));
-    return std::string(param_class_prefix) + std::to_string(param_class);
+field_text param_class_name(unsigned param_class) {
+    static constexpr auto names = [] {
+        std::array<std::string_view, std::size(param_class_text)> trimmed_names{};
+        for (std::size_t i = 0; i < trimmed_names.size(); ++i)
+            trimmed_names[i] = trimmed(param_class_text[i]);
+        return trimmed_names;
+    }();
+    field_text text;
+    char* at = text.data;
+    if (param_class >= 1 && param_class <= names.size()) {
+        std::string_view name = names[param_class - 1];
+        std::memcpy(at, name.data(), name.size());
+        at += name.size();
+    } else {
+        std::memcpy(at, param_class_prefix.data(), param_class_prefix.size());
+        at = put_decimal(at + param_class_prefix.size(), param_class);
+    }
+    text.size = static_cast<std::uint8_t>(at - text.data);
+    return text;
+}
+
+char* put_digest_text(char* into, const unsigned char (&digest)[16]) {
+    static constexpr auto pairs = [] {
+        constexpr char digits[] = "0123456789abcdef";
+        std::array<char, 512> text{};
+        for (std::size_t i = 0; i < 256; ++i) {
+            text[2 * i] = digits[i >> 4];
+            text[2 * i + 1] = digits[i & 15];
+        }
+        return text;
+    }();
+    for (int i = 0; i < 16; ++i)
+        std::memcpy(into + 2 * i, pairs.data() + 2 * digest[i], 2);
+    return into + 32;
 }
 
 field_text digest_text(const unsigned char (&digest)[16]) {
-    constexpr char digits[] = "0123456789abcdef";
     field_text text;
-    for (int i = 0; i < 16; ++i) {
-        text.data[2 * i] = digits[digest[i] >> 4];
-        text.data[2 * i + 1] = digits[digest[i] & 15];
-    }
-    text.size = 32;
+    text.size = static_cast<std::uint8_t>(put_digest_text(text.data, digest) - text.data);
     return text;
 }
 

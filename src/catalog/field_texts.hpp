@@ -17,6 +17,9 @@ struct field_text {
 // "YYYY-MM-DDTHH:MM" of a packed date and time word, or none unless the date is a real calendar day
 // and the time a real hour and minute. The time mark is not part of the time.
 std::optional<field_text> stamp_text(std::uint16_t date, std::uint16_t time);
+// The same text written at `into` (16 bytes); returns the end, or nullptr (nothing written) when
+// there is no text.
+char* put_stamp_text(char* into, std::uint16_t date, std::uint16_t time);
 
 // "major.minor", both in decimal: a version or a release.
 field_text point_number_text(unsigned major, unsigned minor);
@@ -40,11 +43,13 @@ inline bool ascii_only(std::string_view bytes) {
 
 // The report's names of a parameter's kind and class, without the blanks that pad their columns;
 // a class outside the table is named by its number, as the report names it.
-std::string param_kind_name(unsigned kind);
-std::string param_class_name(unsigned param_class);
+std::string_view param_kind_name(unsigned kind);
+field_text param_class_name(unsigned param_class);
 
 // 32 lower-case hex digits of a 16-byte digest, in its byte order.
 field_text digest_text(const unsigned char (&digest)[16]);
+// The same digits written at `into`; returns the end.
+char* put_digest_text(char* into, const unsigned char (&digest)[16]);
 
 // A file name as given, for the catalog: the text as UTF-8 with each invalid byte as U+FFFD, and
 // whether it was valid as it stood.

@@ -3,6 +3,7 @@
 #include "catalog/field_texts.hpp"
 #include "catalog/json_records.hpp"
 
+#include <rapidjson/internal/itoa.h>
 #include <string>
 
 namespace {
@@ -10,19 +11,23 @@ namespace {
 // error record where the file has one. Every record after the file's names the file's path.
 class json_lines final : public catalog_writer {
   public:
-    explicit json_lines(console_output& out) : stream_(out), w_(stream_.buffer()) {}
+    explicit json_lines(console_output& out) : out_(out), stream_(out), w_(stream_.buffer()) {}
 
     void file(const catalog_file& f) override {
         escape_path(f);
+        module_head_ = "{\"record\":\"module\",\"path\":";
+        module_head_ += path_json_;
+        module_head_ += ",\"nr\":";
         start("file");
         write_file_members(w_, f);
         finish();
     }
-    void module(const catalog_file& f, const catalog_module& m) override {
-        start("module");
-        write_path(f);
-        write_module_members(w_, m);
-        finish();
+    // The most common record, laid out straight into standard output's buffer.
+    void module(const catalog_file&, const catalog_module& m) override {
+        out_.put(module_head_);
+        if (char* at = out_.reserve(24)) out_.commit(rapidjson::internal::u64toa(m.nr, at) - at);
+        put_module_members(console_, m);
+        out_.put(std::string_view("}\n", 2));
     }
     void file_end(const catalog_file& f, const std::optional<catalog_error>& error) override {
         if (!error) return;
@@ -56,9 +61,24 @@ class json_lines final : public catalog_writer {
         stream_.flush();
     }
 
+    // Room for a piece of a record in standard output's buffer; none while an I/O code is pending.
+    class console_room final : public piece_room {
+      public:
+        explicit console_room(console_output& out) : out_(out) {}
+        char* open(std::size_t bound) override { return start_ = out_.reserve(bound); }
+        void close(char* end) override { out_.commit(static_cast<std::size_t>(end - start_)); }
+
+      private:
+        console_output& out_;
+        char* start_ = nullptr;
+    };
+
+    console_output& out_;
+    console_room console_{out_};
     record_buffer stream_;
     json_writer w_;
     std::string path_json_;
+    std::string module_head_; // a module record up to its number
 };
 } // namespace
 

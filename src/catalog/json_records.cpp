@@ -1,6 +1,8 @@
 #include "catalog/json_records.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,14 +23,6 @@ void string_value(json_writer& w, std::string_view text) {
     w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
-// A text of the catalog's own making, or null.
-void optional_plain(json_writer& w, const std::optional<field_text>& text) {
-    if (text)
-        w.plain_string(*text);
-    else
-        w.Null();
-}
-
 std::string time_text_of(const utc_time& t) {
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day,
@@ -36,159 +30,208 @@ std::string time_text_of(const utc_time& t) {
     return text;
 }
 
-void write_kind(json_writer& w, std::uint16_t work) {
-    std::string_view kind = kind_name(work);
-    if (kind.empty())
-        w.Uint(work);
-    else
-        w.plain_string(kind);
+// Up to 32 bytes of `text` at `at`, in fixed-size copies that the compiler lays out inline.
+char* put_short(char* at, std::string_view text) {
+    const char* from = text.data();
+    std::size_t n = text.size();
+    if (n >= 16) {
+        std::memcpy(at, from, 16);
+        std::memcpy(at + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(at, from, 8);
+        std::memcpy(at + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(at, from, 4);
+        std::memcpy(at + n - 4, from + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            at[i] = from[i];
+    }
+    return at + n;
 }
 
-void write_params(json_writer& w, const catalog_module& m) {
-    if (!m.params_read) {
-        w.Null();
-        return;
+template <std::size_t size> char* put_fixed(char* at, const char (&text)[size]) {
+    std::memcpy(at, text, size - 1);
+    return at + size - 1;
+}
+
+char* put_quoted(char* at, std::string_view text) {
+    *at++ = '"';
+    at = put_short(at, text);
+    *at++ = '"';
+    return at;
+}
+
+char* put_stamp(char* at, std::uint16_t date, std::uint16_t time) {
+    *at = '"';
+    if (char* end = put_stamp_text(at + 1, date, time)) {
+        *end = '"';
+        return end + 1;
     }
-    w.StartArray();
+    return put_fixed(at, "null");
+}
+
+char* put_point_number(char* at, unsigned major, unsigned minor) {
+    *at++ = '"';
+    at = rapidjson::internal::u32toa(major, at);
+    *at++ = '.';
+    at = rapidjson::internal::u32toa(minor, at);
+    *at++ = '"';
+    return at;
+}
+
+// A text as a JSON string, quotes and all, escaped as the writer escapes every string.
+std::string json_string(std::string_view text) {
+    rapidjson::StringBuffer escaped;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(escaped);
+    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    return std::string(escaped.GetString(), escaped.GetSize());
+}
+
+// A name as the catalog shows it (see json_writer::name), as a JSON string.
+std::string name_json(std::string_view bytes) {
+    return json_string(ascii_only(bytes) ? std::string(bytes) : byte_text(bytes));
+}
+
+// The most a name takes as a JSON string: each byte two bytes of UTF-8, each escaped at worst.
+constexpr std::size_t name_bound = 12 * 12 + 2;
+
+// Whether the first `n` bytes of a 12-byte name are plain (see plain_name): eight bytes, then
+// four, each tested at once, with the bytes past the name taken as a plain letter.
+bool plain_field(const char (&field)[12], std::size_t n) {
+    if constexpr (std::endian::native != std::endian::little) {
+        return plain_name(std::string_view(field, n));
+    } else {
+        constexpr std::uint64_t ones = 0x0101010101010101ull, high = 0x80 * ones,
+                                low7 = 0x7F * ones, letters = 'A' * ones;
+        // The top bit of every byte of `x` that is zero, and only of those.
+        auto zero_bytes = [](std::uint64_t x) { return ~(((x & low7) + low7) | x | low7); };
+        // The top bit of every byte that is not plain: above 0x7E, below a blank, '"' or '\'.
+        auto odd_bytes = [&](std::uint64_t x) {
+            std::uint64_t seven = x & low7;
+            std::uint64_t control = ~(seven + (0x80 - 0x20) * ones);
+            std::uint64_t del = seven + ones;
+            return (x | control | del | zero_bytes(x ^ ('"' * ones)) |
+                    zero_bytes(x ^ ('\\' * ones))) &
+                   high;
+        };
+        auto kept = [](std::size_t count) {
+            return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+        };
+        std::uint64_t head = 0, tail = 0;
+        std::memcpy(&head, field, 8);
+        std::memcpy(&tail, field + 8, 4);
+        std::uint64_t head_kept = kept(n), tail_kept = kept(n > 8 ? n - 8 : 0);
+        head = (head & head_kept) | (letters & ~head_kept);
+        tail = (tail & tail_kept) | (letters & ~tail_kept);
+        return (odd_bytes(head) | odd_bytes(tail)) == 0;
+    }
+}
+
+// A 12-byte name as a JSON string: its bytes as they stand when they are plain, else escaped.
+char* put_name(char* at, const char (&field)[12]) {
+    std::size_t n = name_length(field);
+    if (plain_field(field, n)) {
+        *at = '"';
+        std::memcpy(at + 1, field, 12);
+        at[n + 1] = '"';
+        return at + n + 2;
+    }
+    std::string json = name_json(std::string_view(field, n));
+    std::memcpy(at, json.data(), json.size());
+    return at + json.size();
+}
+
+// The longest parameter object: {"kind":"inspect","class":"class_16383","size":65535}.
+constexpr std::size_t param_bound = 64;
+
+char* put_params(char* at, const catalog_module& m) {
+    if (!m.params_read) return put_fixed(at, "null");
+    *at++ = '[';
     for (std::uint16_t i = 0; i < m.params.count; ++i) {
         const param_pair& pair = m.params.pairs[i];
         decoded_param param = decode_param(pair.param_code);
-        // The kind and class are texts of the catalog's own, with nothing to escape: the object
-        // is laid out in one piece.
-        std::string kind = param_kind_name(param.kind);
-        std::string param_class = param_class_name(param.param_class);
-        char text[96];
-        char* at = text;
-        auto add = [&](std::string_view piece) {
-            std::memcpy(at, piece.data(), piece.size());
-            at += piece.size();
-        };
-        add("{\"kind\":\"");
-        add(kind);
-        add("\",\"class\":\"");
-        add(std::string_view(param_class).substr(0, 24)); // a class number: at most 10 digits
-        add("\",\"size\":");
+        if (i > 0) *at++ = ',';
+        at = put_fixed(at, "{\"kind\":\"");
+        at = put_short(at, param_kind_name(param.kind));
+        at = put_fixed(at, "\",\"class\":\"");
+        at = put_short(at, param_class_name(param.param_class));
+        at = put_fixed(at, "\",\"size\":");
         at = rapidjson::internal::u32toa(pair.param_size, at);
         *at++ = '}';
-        w.raw_value(std::string_view(text, static_cast<std::size_t>(at - text)),
-                    rapidjson::kObjectType);
     }
-    w.EndArray();
-}
-
-// An external record whose name is plain, laid out in one piece: the most common object of a
-// catalog, written without the writer's work per member.
-void write_plain_external(json_writer& w, std::string_view name, const external_record& record) {
-    char text[80];
-    char* at = text;
-    auto add = [&](std::string_view piece) {
-        std::memcpy(at, piece.data(), piece.size());
-        at += piece.size();
-    };
-    add("{\"name\":\"");
-    add(name); // at most 12 bytes
-    add("\",\"uses\":");
-    at = rapidjson::internal::u32toa(record.ext_uses, at);
-    add(",\"nparams\":");
-    at = rapidjson::internal::u32toa(record.ext_nparams, at);
-    *at++ = '}';
-    w.raw_value(std::string_view(text, static_cast<std::size_t>(at - text)),
-                rapidjson::kObjectType);
-}
-
-std::optional<field_text> object_text(const catalog_module& m) {
-    const module_descriptor& d = m.entry.d;
-    if (d.work == work_data) return stamp_text(d.entry_aux, d.entry);
-    return stamp_text(m.stamp.object_date, m.stamp.object_time);
+    *at++ = ']';
+    return at;
 }
 
 bool time_mark_ok(const catalog_module& m) {
     return m.entry.d.work == work_data || time_mark_of(m.stamp.object_time) == valid_time_mark;
 }
 
-// The members from entry_start to release of a module whose name (if it has one) is plain, laid
-// out in one piece: the same members, in the same order, as the writer would put them.
-void write_plain_scalars(json_writer& w, const catalog_module& m, std::string_view name) {
+// The members from entry_start to params, and the opening of externals.
+char* put_scalars(char* at, const catalog_module& m) {
     const module_descriptor& d = m.entry.d;
     bool named = d.work != work_sum;
-    char text[320];
-    char* at = text;
-    auto add = [&](std::string_view piece) {
-        std::memcpy(at, piece.data(), piece.size());
-        at += piece.size();
-    };
-    auto add_quoted = [&](std::string_view piece) {
-        *at++ = '"';
-        add(piece);
-        *at++ = '"';
-    };
-    auto add_optional = [&](const std::optional<field_text>& piece) {
-        if (piece)
-            add_quoted(*piece);
-        else
-            add("null");
-    };
-    add(",\"entry_start\":");
+    at = put_fixed(at, ",\"entry_start\":");
     at = rapidjson::internal::i64toa(m.entry.entry_start, at);
-    add(",\"kind\":");
+    at = put_fixed(at, ",\"kind\":");
     if (std::string_view kind = kind_name(d.work); !kind.empty())
-        add_quoted(kind);
+        at = put_quoted(at, kind);
     else
         at = rapidjson::internal::u32toa(d.work, at);
-    add(",\"name\":");
-    if (named)
-        add_quoted(name); // at most 12 bytes
-    else
-        add("null");
-    add(",\"size\":");
+    at = put_fixed(at, ",\"name\":");
+    at = named ? put_name(at, d.name) : put_fixed(at, "null");
+    at = put_fixed(at, ",\"size\":");
     at = rapidjson::internal::i64toa(d.des_length + code_length_of(d), at);
-    add(",\"source\":");
-    add_optional(named ? stamp_text(d.source_date, d.source_time) : std::nullopt);
-    add(",\"object\":");
-    add_optional(object_text(m));
-    add(",\"time_mark_ok\":");
-    add(time_mark_ok(m) ? "true" : "false");
-    add(",\"version\":");
-    add_optional(named ? std::optional(point_number_text(d.version_major, d.version_minor))
-                       : std::nullopt);
-    add(",\"compiler\":");
-    if (named)
-        add_quoted(compiler_name(d.compiler_id));
-    else
-        add("null");
-    add(",\"release\":");
-    add_optional(named ? std::optional(point_number_text(d.release_major, d.release_minor))
-                       : std::nullopt);
-    w.raw_members(std::string_view(text, static_cast<std::size_t>(at - text)));
+    at = put_fixed(at, ",\"source\":");
+    at = named ? put_stamp(at, d.source_date, d.source_time) : put_fixed(at, "null");
+    at = put_fixed(at, ",\"object\":");
+    at = d.work == work_data ? put_stamp(at, d.entry_aux, d.entry)
+                             : put_stamp(at, m.stamp.object_date, m.stamp.object_time);
+    at = time_mark_ok(m) ? put_fixed(at, ",\"time_mark_ok\":true")
+                         : put_fixed(at, ",\"time_mark_ok\":false");
+    at = put_fixed(at, ",\"version\":");
+    at = named ? put_point_number(at, d.version_major, d.version_minor) : put_fixed(at, "null");
+    at = put_fixed(at, ",\"compiler\":");
+    at = named ? put_quoted(at, compiler_name(d.compiler_id)) : put_fixed(at, "null");
+    at = put_fixed(at, ",\"release\":");
+    at = named ? put_point_number(at, d.release_major, d.release_minor) : put_fixed(at, "null");
+    at = put_fixed(at, ",\"params\":");
+    at = put_params(at, m);
+    at = put_fixed(at, ",\"externals\":");
+    at = m.library ? put_fixed(at, "[") : put_fixed(at, "null");
+    return at;
 }
 
-void write_externals(json_writer& w, const catalog_module& m) {
-    if (!m.library) {
-        w.Null();
-        return;
-    }
-    w.StartArray();
-    for (const external_record& record : m.externals) {
-        std::string_view name = name_text(record.ext_name);
-        if (plain_name(name)) {
-            write_plain_external(w, name, record);
-            continue;
-        }
-        w.StartObject();
-        key(w, "name");
-        w.name(name);
-        key(w, "uses");
-        w.Uint(record.ext_uses);
-        key(w, "nparams");
-        w.Uint(record.ext_nparams);
-        w.EndObject();
-    }
-    w.EndArray();
+// The longest external beside its name: ,{"name":,"uses":65535,"nparams":65535}.
+constexpr std::size_t external_bound = 48 + name_bound;
+
+char* put_external(char* at, const external_record& record, bool first) {
+    if (!first) *at++ = ',';
+    at = put_fixed(at, "{\"name\":");
+    at = put_name(at, record.ext_name);
+    at = put_fixed(at, ",\"uses\":");
+    at = rapidjson::internal::u32toa(record.ext_uses, at);
+    at = put_fixed(at, ",\"nparams\":");
+    at = rapidjson::internal::u32toa(record.ext_nparams, at);
+    *at++ = '}';
+    return at;
 }
 
-// Every descriptor word under its own name; a SUM entry holds only the first five. The object
-// holds only names and numbers, nothing to escape, so it is laid out here in one piece.
-void write_raw(json_writer& w, const catalog_module& m) {
+// The close of externals, tail_count, code_digest and the opening of warnings.
+char* put_tail_members(char* at, const catalog_module& m) {
+    if (m.library) *at++ = ']';
+    at = put_fixed(at, ",\"tail_count\":");
+    at = m.library ? rapidjson::internal::u32toa(m.tail_count, at) : put_fixed(at, "null");
+    at = put_fixed(at, ",\"code_digest\":\"");
+    at = put_digest_text(at, m.code_digest);
+    at = put_fixed(at, "\",\"warnings\":[");
+    return at;
+}
+
+// The close of warnings, then every descriptor word under its own name; a SUM entry holds only the
+// first five.
+char* put_raw(char* at, const catalog_module& m) {
     static constexpr std::string_view names[] = {
         "{\"des_length\":",    ",\"pages\":",         ",\"pagesize\":",      ",\"last\":",
         ",\"work\":",          ",\"entry_aux\":",     ",\"entry\":",         ",\"except_aux\":",
@@ -207,21 +250,16 @@ void write_raw(json_writer& w, const catalog_module& m) {
     // The words from entry_aux to nparams belong to a named entry only.
     constexpr std::size_t first_named = 5, last_named = 18;
     bool named = d.work != work_sum;
-    char text[640];
-    char* at = text;
+    at = put_fixed(at, "],\"raw\":");
     for (std::size_t i = 0; i < std::size(words); ++i) {
-        std::memcpy(at, names[i].data(), names[i].size());
-        at += names[i].size();
-        if (named || i < first_named || i > last_named) {
+        at = put_short(at, names[i]); // each at most 32 bytes
+        if (named || i < first_named || i > last_named)
             at = rapidjson::internal::u32toa(words[i], at);
-        } else {
-            std::memcpy(at, "null", 4);
-            at += 4;
-        }
+        else
+            at = put_fixed(at, "null");
     }
     *at++ = '}';
-    w.raw_value(std::string_view(text, static_cast<std::size_t>(at - text)),
-                rapidjson::kObjectType);
+    return at;
 }
 } // namespace
 
@@ -247,62 +285,37 @@ void write_file_members(json_writer& w, const catalog_file& f) {
         w.Null();
 }
 
+// The record is laid out in pieces, each behind a bound on its size: every string but the names
+// and the warnings is of the catalog's own making, with nothing to escape.
+void put_module_members(piece_room& room, const catalog_module& m) {
+    auto piece = [&room](std::size_t bound, auto&& fill) {
+        if (char* at = room.open(bound)) room.close(fill(at));
+    };
+    piece(400 + name_bound + param_bound * m.params.count,
+          [&](char* at) { return put_scalars(at, m); });
+    bool first = true;
+    for (const external_record& record : m.externals) {
+        piece(external_bound, [&](char* at) { return put_external(at, record, first); });
+        first = false;
+    }
+    piece(100, [&](char* at) { return put_tail_members(at, m); });
+    first = true;
+    for (const std::string& warning : m.warnings) {
+        std::string json = json_string(byte_text(warning));
+        piece(json.size() + 1, [&](char* at) {
+            if (!first) *at++ = ',';
+            std::memcpy(at, json.data(), json.size());
+            return at + json.size();
+        });
+        first = false;
+    }
+    piece(700, [&](char* at) { return put_raw(at, m); });
+}
+
 void write_module_members(json_writer& w, const catalog_module& m) {
-    const module_descriptor& d = m.entry.d;
-    bool named = d.work != work_sum;
     key(w, "nr");
     w.Uint64(m.nr);
-    std::string_view name = named ? name_text(d.name) : std::string_view{};
-    if (plain_name(name)) {
-        write_plain_scalars(w, m, name);
-    } else {
-        key(w, "entry_start");
-        w.Int64(m.entry.entry_start);
-        key(w, "kind");
-        write_kind(w, d.work);
-        key(w, "name");
-        if (named)
-            w.name(name);
-        else
-            w.Null();
-        key(w, "size");
-        w.Int64(d.des_length + code_length_of(d));
-        key(w, "source");
-        optional_plain(w, named ? stamp_text(d.source_date, d.source_time) : std::nullopt);
-        key(w, "object");
-        optional_plain(w, object_text(m));
-        key(w, "time_mark_ok");
-        w.Bool(time_mark_ok(m));
-        key(w, "version");
-        optional_plain(w, named ? std::optional(point_number_text(d.version_major, d.version_minor))
-                                : std::nullopt);
-        key(w, "compiler");
-        if (named)
-            w.plain_string(compiler_name(d.compiler_id));
-        else
-            w.Null();
-        key(w, "release");
-        optional_plain(w, named ? std::optional(point_number_text(d.release_major, d.release_minor))
-                                : std::nullopt);
-    }
-    key(w, "params");
-    write_params(w, m);
-    key(w, "externals");
-    write_externals(w, m);
-    key(w, "tail_count");
-    if (m.library)
-        w.Uint(m.tail_count);
-    else
-        w.Null();
-    key(w, "code_digest");
-    w.plain_string(digest_text(m.code_digest));
-    key(w, "warnings");
-    w.StartArray();
-    for (const std::string& warning : m.warnings)
-        string_value(w, byte_text(warning));
-    w.EndArray();
-    key(w, "raw");
-    write_raw(w, m);
+    put_module_members(w, m);
 }
 
 void write_error_members(json_writer& w, const catalog_error& e) {

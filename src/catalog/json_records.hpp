@@ -30,7 +30,19 @@ class record_buffer {
     rapidjson::StringBuffer buffer_;
 };
 
-class json_writer : public rapidjson::Writer<rapidjson::StringBuffer> {
+// Where a record laid out in pieces goes: `open` gives room for at most `bound` bytes (nullptr
+// when the piece is to be dropped), `close` takes the end of what was written into it. A piece is
+// never larger than a few kilobytes.
+class piece_room {
+  public:
+    virtual char* open(std::size_t bound) = 0;
+    virtual void close(char* end) = 0;
+
+  protected:
+    ~piece_room() = default;
+};
+
+class json_writer final : public rapidjson::Writer<rapidjson::StringBuffer>, public piece_room {
   public:
     using Writer::Writer;
     // A string, escaped as JSON needs it.
@@ -51,11 +63,16 @@ class json_writer : public rapidjson::Writer<rapidjson::StringBuffer> {
         Prefix(type);
         std::memcpy(os_->Push(json.size()), json.data(), json.size());
     }
-    // Members laid out whole by the caller (each with its leading comma, names and numbers and
-    // texts with nothing to escape) behind a member that the writer wrote: they leave the
-    // writer's count of the object's items even, so the next member gets its comma as usual.
-    void raw_members(std::string_view json) {
-        std::memcpy(os_->Push(json.size()), json.data(), json.size());
+    // Room in the writer's buffer for members laid out whole by the caller (each with its leading
+    // comma), behind a member that the writer wrote: they leave the writer's count of the
+    // object's items even, so the next member gets its comma as usual.
+    char* open(std::size_t bound) override {
+        piece_bound_ = bound;
+        piece_start_ = os_->Push(bound);
+        return piece_start_;
+    }
+    void close(char* end) override {
+        os_->Pop(piece_bound_ - static_cast<std::size_t>(end - piece_start_));
     }
     // A text of the catalog's own making (digits, letters, blanks and '-', ':', '.', '*', '_'),
     // which holds nothing to escape, copied in one piece.
@@ -74,11 +91,17 @@ class json_writer : public rapidjson::Writer<rapidjson::StringBuffer> {
         std::memcpy(at + 1, name, size - 1);
         at[size] = '"';
     }
+
+  private:
+    std::size_t piece_bound_ = 0;
+    char* piece_start_ = nullptr;
 };
 
 // The members of a file record: path, path_hex, kind, bytes, modified.
 void write_file_members(json_writer& w, const catalog_file& f);
 // The members of a module record, nr to raw.
 void write_module_members(json_writer& w, const catalog_module& m);
+// The members of a module record behind nr, entry_start to raw, each with its leading comma.
+void put_module_members(piece_room& room, const catalog_module& m);
 // The members of an error: code, message, position, entry_start, nr.
 void write_error_members(json_writer& w, const catalog_error& e);
