@@ -11,6 +11,7 @@
 #include "host/memory_files.hpp"
 #include "library/library_cursor.hpp"
 #include "library/library_file.hpp"
+#include "listing/dump_kernel.hpp"
 #include "text/format.hpp"
 
 namespace {
@@ -119,6 +120,36 @@ void reader_words_and_skips(benchmark::State& state) {
     state.SetItemsProcessed(1000 * state.iterations());
 }
 BENCHMARK(reader_words_and_skips);
+
+// The dump kernel alone on one path: runs of whole lines (the argument: 60, a page's worth, or
+// 840, a full output buffer) into a buffer that stays in the cache, over 64 KiB of code; each run
+// starts at another place in the 16-byte blocks of the text, as the listing's runs do.
+void dump_kernel_lines(benchmark::State& state, dump_path path) {
+    if (!dump_path_runs(path)) {
+        state.SkipWithError("this path does not run here");
+        return;
+    }
+    std::vector<unsigned char> code(64 * 1024);
+    for (std::size_t i = 0; i < code.size(); ++i)
+        code[i] = static_cast<unsigned char>(i * 2654435761u >> 13);
+    auto lines = static_cast<std::size_t>(state.range(0));
+    std::vector<char> text(lines * dump_line_width + 16);
+    std::size_t at = 0;
+    std::size_t shift = 0;
+    std::uint32_t offset = 0x10000;
+    for (auto _ : state) {
+        if (at + 16 * lines > code.size()) at = 0;
+        benchmark::DoNotOptimize(
+            dump_lines(path, text.data() + shift, code.data() + at, lines, offset));
+        benchmark::ClobberMemory();
+        at += 16 * lines;
+        offset += static_cast<std::uint32_t>(16 * lines);
+        shift = (shift + 7) % 16;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(16 * lines * state.iterations()));
+}
+BENCHMARK_CAPTURE(dump_kernel_lines, vector, dump_path::vector)->Arg(60)->Arg(840);
+BENCHMARK_CAPTURE(dump_kernel_lines, avx2, dump_path::avx2)->Arg(60)->Arg(840);
 
 // A whole run in-process over a library in memory, in the mode given by the argument.
 void whole_listing(benchmark::State& state, std::vector<std::string_view> arguments, int code) {

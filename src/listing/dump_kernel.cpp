@@ -72,13 +72,56 @@ template <int by> [[gnu::always_inline]] inline u8x16 shifted_down(u8x16 v) {
                                    by + 13, by + 14, by + 15);
 }
 
+// The eight characters of an address as they stand in front of its two blanks, in memory order,
+// worked out in a register.
+[[gnu::always_inline]] inline std::uint64_t address_chars(std::uint32_t offset) {
+    std::uint64_t n = offset;
+    n = (n | n << 16) & 0x0000FFFF0000FFFFull;
+    n = (n | n << 8) & 0x00FF00FF00FF00FFull;
+    n = (n | n << 4) & 0x0F0F0F0F0F0F0F0Full;
+    n = __builtin_bswap64(n); // the highest digit first
+    std::uint64_t letters = ((n + 0x0606060606060606ull) >> 4 & 0x0101010101010101ull) * 7;
+    std::uint64_t chars = n + 0x3030303030303030ull + letters;
+    int used = offset == 0 ? 1 : (35 - __builtin_clz(offset)) / 4;
+    int count = used <= 2 ? 2 : used <= 4 ? 4 : used;
+    std::uint64_t lead = (std::uint64_t{1} << (8 * (8 - count))) - 1;
+    return (chars & ~lead) | (0x2020202020202020ull & lead);
+}
+
+using u64x2 = std::uint64_t __attribute__((vector_size(16)));
+
+// The tail of a line (see vector_line) whose next address is `offset`, with a zero byte for the
+// address's second to last digit, the one that changes from line to line. Built in registers: a
+// tail put together in memory and loaded at once would wait for the smaller stores before it.
+[[gnu::always_inline]] inline u8x16 tail_of_group(std::uint32_t offset) {
+    std::uint64_t chars = address_chars(offset);
+    u64x2 halves = {0x0A0D0000ull | chars << 32,
+                    (chars >> 32 & 0xFFFFFFFFFF00FFFFull) | 0x2020202000000000ull};
+    return reinterpret_cast<u8x16>(halves);
+}
+
+// The last 16 bytes of the last line of a run, whose next address is `offset`: the blanks and the
+// digits of its last cell (the second half's digit pairs are `pairs1`, see vector_line), the line
+// end and the whole address, so that nothing is written behind the line.
+[[gnu::always_inline]] inline u8x16 end_of_run(u8x16 pairs1, std::uint32_t offset) {
+    std::uint64_t chars = address_chars(offset);
+    u64x2 halves = {0x00000A0D00002020ull | chars << 48, chars >> 16 | 0x2020000000000000ull};
+    return reinterpret_cast<u8x16>(halves) |
+           __builtin_shufflevector(pairs1, u8x16{}, 16, 16, 14, 15, 16, 16, 16, 16, 16, 16, 16, 16,
+                                   16, 16, 16, 16);
+}
+
 // One line in five 16-byte stores, from its third byte on: in the first half every cell's digits
 // are stored with the two blanks behind them ("XX  " from the third byte on, the last two blanks
 // being the gap), in the second with the two blanks in front ("  XX"). The fifth store is the last
 // cell's digits, the line end, the next address with its two blanks, and the two blanks that open
 // the next line: the caller gives `tail` without the digits, which come from here. The first two
 // bytes of a line are written with the line before it (by the caller for the first).
-[[gnu::always_inline]] inline void vector_line(char* into, const unsigned char* bytes, u8x16 tail) {
+// The last line of a run ends in its own fifth store instead, from byte 62 (see end_of_run), with
+// `tail` unused and `next` its next address.
+template <bool last>
+[[gnu::always_inline]] inline void vector_line(char* into, const unsigned char* bytes, u8x16 tail,
+                                               std::uint32_t next) {
     u8x16 code;
     std::memcpy(&code, bytes, 16);
     u8x16 high = hex_of(code >> 4);
@@ -101,34 +144,13 @@ template <int by> [[gnu::always_inline]] inline u8x16 shifted_down(u8x16 v) {
     std::memcpy(into + 18, &second, 16);
     std::memcpy(into + 34, &third, 16);
     std::memcpy(into + 50, &fourth, 16);
-    tail |= shifted_down<14>(pairs1);
-    std::memcpy(into + 64, &tail, 16);
-}
-
-// The tail of a line (see vector_line) whose next address is `offset`, with a zero byte for the
-// address's second to last digit, the one that changes from line to line.
-[[gnu::always_inline]] inline u8x16 tail_of_group(std::uint32_t offset) {
-    if (offset > 0xFFFF) {
-        unsigned char text[16] = {0, 0, '\r', '\n'};
-        put_dump_address(reinterpret_cast<char*>(text) + 4, offset);
-        text[10] = 0;
-        text[14] = ' ';
-        text[15] = ' ';
-        u8x16 tail;
-        std::memcpy(&tail, text, 16);
-        return tail;
+    if constexpr (last) {
+        u8x16 end = end_of_run(pairs1, next);
+        std::memcpy(into + 62, &end, 16);
+    } else {
+        tail |= shifted_down<14>(pairs1);
+        std::memcpy(into + 64, &tail, 16);
     }
-    // Up to FFFF the address is six blanks, or four and the digits of its high byte, then the
-    // changing digit and a zero.
-    u8x16 tail = {0, 0, '\r', '\n', ' ', ' ', ' ', ' ', ' ', ' ', 0, '0', ' ', ' ', ' ', ' '};
-    if (offset > 0xFF) {
-        u16x8 words = reinterpret_cast<u16x8>(tail);
-        std::uint16_t pair;
-        std::memcpy(&pair, digit_pair(offset >> 8), 2);
-        words[4] = pair;
-        tail = reinterpret_cast<u8x16>(words);
-    }
-    return tail;
 }
 
 // The second to last address digit in its place in a tail, by value.
@@ -147,8 +169,8 @@ struct tail_digits {
 constexpr tail_digits address_digits;
 
 // Lines in groups whose next addresses lie in one block of 256, so that they differ only in their
-// second to last digit. The last line is laid out in a scratch line and copied without the blanks
-// that would open a line behind it, so nothing is written past the lines.
+// second to last digit. The last line ends without the blanks that would open a line behind it, so
+// nothing is written past the lines.
 [[gnu::always_inline]] inline char* vector_lines_body(char* into, const unsigned char* bytes,
                                                       std::size_t lines, std::uint32_t offset) {
     if (lines == 0) return into;
@@ -160,15 +182,12 @@ constexpr tail_digits address_digits;
         if (count > lines - 1) count = lines - 1;
         u8x16 group = tail_of_group(next);
         for (std::size_t i = 0; i < count; ++i, bytes += 16, into += dump_line_width)
-            vector_line(into, bytes, group | address_digits[digit + static_cast<unsigned>(i)]);
+            vector_line<false>(into, bytes,
+                               group | address_digits[digit + static_cast<unsigned>(i)], 0);
         lines -= count;
         offset += static_cast<std::uint32_t>(16 * count);
     }
-    char last[dump_line_width + 2];
-    vector_line(last, bytes, u8x16{});
-    std::memcpy(into + 2, last + 2, 64);
-    std::memcpy(into + 66, "\r\n", 2);
-    put_line_address(into + 68, offset + 16);
+    vector_line<true>(into, bytes, u8x16{}, offset + 16);
     return into + dump_line_width;
 }
 
