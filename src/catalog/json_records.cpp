@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "catalog/field_texts.hpp"
@@ -291,15 +292,33 @@ void put_module_members(piece_room& room, const catalog_module& m) {
     auto piece = [&room](std::size_t bound, auto&& fill) {
         if (char* at = room.open(bound)) room.close(fill(at));
     };
-    piece(400 + name_bound + param_bound * m.params.count,
-          [&](char* at) { return put_scalars(at, m); });
-    bool first = true;
-    for (const external_record& record : m.externals) {
-        piece(external_bound, [&](char* at) { return put_external(at, record, first); });
-        first = false;
+    // The externals go in batches, the first with the members before them, so that a common
+    // module takes two pieces and no piece grows past a few kilobytes.
+    constexpr std::size_t batch = 16;
+    std::span<const external_record> externals = m.externals;
+    auto put_batch = [&](char* at) {
+        std::size_t count = std::min(batch, externals.size());
+        bool first = externals.size() == m.externals.size();
+        for (const external_record& record : externals.first(count)) {
+            at = put_external(at, record, first);
+            first = false;
+        }
+        externals = externals.subspan(count);
+        return at;
+    };
+    constexpr std::size_t tail_bound = 100, raw_bound = 700;
+    piece(400 + name_bound + param_bound * m.params.count +
+              external_bound * std::min(batch, externals.size()),
+          [&](char* at) { return put_batch(put_scalars(at, m)); });
+    while (!externals.empty())
+        piece(external_bound * std::min(batch, externals.size()), put_batch);
+    if (m.warnings.empty()) {
+        piece(tail_bound + raw_bound,
+              [&](char* at) { return put_raw(put_tail_members(at, m), m); });
+        return;
     }
-    piece(100, [&](char* at) { return put_tail_members(at, m); });
-    first = true;
+    piece(tail_bound, [&](char* at) { return put_tail_members(at, m); });
+    bool first = true;
     for (const std::string& warning : m.warnings) {
         std::string json = json_string(byte_text(warning));
         piece(json.size() + 1, [&](char* at) {
@@ -309,7 +328,7 @@ void put_module_members(piece_room& room, const catalog_module& m) {
         });
         first = false;
     }
-    piece(700, [&](char* at) { return put_raw(at, m); });
+    piece(raw_bound, [&](char* at) { return put_raw(at, m); });
 }
 
 void write_module_members(json_writer& w, const catalog_module& m) {
