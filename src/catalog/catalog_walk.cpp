@@ -1,5 +1,7 @@
 #include "catalog/catalog_walk.hpp"
 
+#include <cstring>
+
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
@@ -35,8 +37,8 @@ class digest_sink final : public code_piece_sink {
                                           : XXH3_128bits(nullptr, 0);
         XXH128_canonical_t canonical;
         XXH128_canonicalFromHash(&canonical, hash);
-        for (int i = 0; i < 16; ++i)
-            into[i] = canonical.digest[i];
+        static_assert(sizeof canonical.digest == sizeof into);
+        std::memcpy(into, canonical.digest, sizeof into);
     }
 
   private:

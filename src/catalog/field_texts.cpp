@@ -116,25 +116,29 @@ std::string_view param_kind_name(unsigned kind) {
     return names[kind & 7];
 }
 
-field_text param_class_name(unsigned param_class) {
+char* put_param_class_name(char* into, unsigned param_class) {
+    // Each name padded to 16 bytes, copied whole and cut to its length.
+    struct padded_name {
+        char text[16];
+        std::size_t size;
+    };
     static constexpr auto names = [] {
-        std::array<std::string_view, std::size(param_class_text)> trimmed_names{};
-        for (std::size_t i = 0; i < trimmed_names.size(); ++i)
-            trimmed_names[i] = trimmed(param_class_text[i]);
-        return trimmed_names;
+        std::array<padded_name, std::size(param_class_text)> padded{};
+        for (std::size_t i = 0; i < padded.size(); ++i) {
+            std::string_view name = trimmed(param_class_text[i]);
+            for (std::size_t k = 0; k < name.size(); ++k)
+                padded[i].text[k] = name[k];
+            padded[i].size = name.size();
+        }
+        return padded;
     }();
-    field_text text;
-    char* at = text.data;
     if (param_class >= 1 && param_class <= names.size()) {
-        std::string_view name = names[param_class - 1];
-        std::memcpy(at, name.data(), name.size());
-        at += name.size();
-    } else {
-        std::memcpy(at, param_class_prefix.data(), param_class_prefix.size());
-        at = put_decimal(at + param_class_prefix.size(), param_class);
+        const padded_name& name = names[param_class - 1];
+        std::memcpy(into, name.text, sizeof name.text);
+        return into + name.size;
     }
-    text.size = static_cast<std::uint8_t>(at - text.data);
-    return text;
+    std::memcpy(into, param_class_prefix.data(), param_class_prefix.size());
+    return put_decimal(into + param_class_prefix.size(), param_class);
 }
 
 char* put_digest_text(char* into, const unsigned char (&digest)[16]) {

@@ -42,9 +42,10 @@ inline bool ascii_only(std::string_view bytes) {
 }
 
 // The report's names of a parameter's kind and class, without the blanks that pad their columns;
-// a class outside the table is named by its number, as the report names it.
+// a class outside the table is named by its number, as the report names it. The class's name is
+// written at `into`, which takes at least 16 bytes; the end is returned.
 std::string_view param_kind_name(unsigned kind);
-field_text param_class_name(unsigned param_class);
+char* put_param_class_name(char* into, unsigned param_class);
 
 // 32 lower-case hex digits of a 16-byte digest, in its byte order.
 field_text digest_text(const unsigned char (&digest)[16]);

@@ -156,7 +156,7 @@ char* put_params(char* at, const catalog_module& m) {
         at = put_fixed(at, "{\"kind\":\"");
         at = put_short(at, param_kind_name(param.kind));
         at = put_fixed(at, "\",\"class\":\"");
-        at = put_short(at, param_class_name(param.param_class));
+        at = put_param_class_name(at, param.param_class);
         at = put_fixed(at, "\",\"size\":");
         at = rapidjson::internal::u32toa(pair.param_size, at);
         *at++ = '}';
@@ -231,34 +231,59 @@ char* put_tail_members(char* at, const catalog_module& m) {
 }
 
 // The close of warnings, then every descriptor word under its own name; a SUM entry holds only the
-// first five.
+// first five, and null for the words from entry_aux to nparams.
 char* put_raw(char* at, const catalog_module& m) {
-    static constexpr std::string_view names[] = {
-        "{\"des_length\":",    ",\"pages\":",         ",\"pagesize\":",      ",\"last\":",
-        ",\"work\":",          ",\"entry_aux\":",     ",\"entry\":",         ",\"except_aux\":",
-        ",\"except\":",        ",\"appetit\":",       ",\"offset\":",        ",\"source_date\":",
-        ",\"source_time\":",   ",\"version_major\":", ",\"version_minor\":", ",\"compiler_id\":",
-        ",\"release_major\":", ",\"release_minor\":", ",\"nparams\":",       ",\"object_date\":",
-        ",\"object_time\":"};
     const module_descriptor& d = m.entry.d;
-    const unsigned words[] = {
-        d.des_length,       d.pages,         d.pagesize,      d.last,          d.work,
-        d.entry_aux,        d.entry,         d.except_aux,    d.except,        d.appetit,
-        d.offset,           d.source_date,   d.source_time,   d.version_major, d.version_minor,
-        d.compiler_id,      d.release_major, d.release_minor, d.nparams,       m.stamp.object_date,
-        m.stamp.object_time};
-    static_assert(std::size(names) == std::size(words));
-    // The words from entry_aux to nparams belong to a named entry only.
-    constexpr std::size_t first_named = 5, last_named = 18;
     bool named = d.work != work_sum;
-    at = put_fixed(at, "],\"raw\":");
-    for (std::size_t i = 0; i < std::size(words); ++i) {
-        at = put_short(at, names[i]); // each at most 32 bytes
-        if (named || i < first_named || i > last_named)
-            at = rapidjson::internal::u32toa(words[i], at);
+    auto word = [&at](unsigned value) { at = rapidjson::internal::u32toa(value, at); };
+    auto named_word = [&](unsigned value) {
+        if (named)
+            word(value);
         else
             at = put_fixed(at, "null");
-    }
+    };
+    at = put_fixed(at, "],\"raw\":{\"des_length\":");
+    word(d.des_length);
+    at = put_fixed(at, ",\"pages\":");
+    word(d.pages);
+    at = put_fixed(at, ",\"pagesize\":");
+    word(d.pagesize);
+    at = put_fixed(at, ",\"last\":");
+    word(d.last);
+    at = put_fixed(at, ",\"work\":");
+    word(d.work);
+    at = put_fixed(at, ",\"entry_aux\":");
+    named_word(d.entry_aux);
+    at = put_fixed(at, ",\"entry\":");
+    named_word(d.entry);
+    at = put_fixed(at, ",\"except_aux\":");
+    named_word(d.except_aux);
+    at = put_fixed(at, ",\"except\":");
+    named_word(d.except);
+    at = put_fixed(at, ",\"appetit\":");
+    named_word(d.appetit);
+    at = put_fixed(at, ",\"offset\":");
+    named_word(d.offset);
+    at = put_fixed(at, ",\"source_date\":");
+    named_word(d.source_date);
+    at = put_fixed(at, ",\"source_time\":");
+    named_word(d.source_time);
+    at = put_fixed(at, ",\"version_major\":");
+    named_word(d.version_major);
+    at = put_fixed(at, ",\"version_minor\":");
+    named_word(d.version_minor);
+    at = put_fixed(at, ",\"compiler_id\":");
+    named_word(d.compiler_id);
+    at = put_fixed(at, ",\"release_major\":");
+    named_word(d.release_major);
+    at = put_fixed(at, ",\"release_minor\":");
+    named_word(d.release_minor);
+    at = put_fixed(at, ",\"nparams\":");
+    named_word(d.nparams);
+    at = put_fixed(at, ",\"object_date\":");
+    word(m.stamp.object_date);
+    at = put_fixed(at, ",\"object_time\":");
+    word(m.stamp.object_time);
     *at++ = '}';
     return at;
 }
