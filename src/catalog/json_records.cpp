@@ -51,6 +51,30 @@ char* put_short(char* at, std::string_view text) {
     return at + n;
 }
 
+// A 16-bit word in decimal, two digits at a time.
+char* put_word(char* at, std::uint16_t value) {
+    unsigned v = value;
+    if (v < 100) {
+        if (v < 10) {
+            *at = static_cast<char>('0' + v);
+            return at + 1;
+        }
+        return put_pair(at, v);
+    }
+    if (v < 10000) {
+        unsigned high = v / 100, low = v % 100;
+        if (high < 10)
+            *at++ = static_cast<char>('0' + high);
+        else
+            at = put_pair(at, high);
+        return put_pair(at, low);
+    }
+    unsigned rest = v % 10000;
+    *at = static_cast<char>('0' + v / 10000);
+    put_pair(at + 1, rest / 100);
+    return put_pair(at + 3, rest % 100);
+}
+
 template <std::size_t size> char* put_fixed(char* at, const char (&text)[size]) {
     std::memcpy(at, text, size - 1);
     return at + size - 1;
@@ -72,11 +96,11 @@ char* put_stamp(char* at, std::uint16_t date, std::uint16_t time) {
     return put_fixed(at, "null");
 }
 
-char* put_point_number(char* at, unsigned major, unsigned minor) {
+char* put_point_number(char* at, std::uint8_t major, std::uint8_t minor) {
     *at++ = '"';
-    at = rapidjson::internal::u32toa(major, at);
+    at = put_word(at, major);
     *at++ = '.';
-    at = rapidjson::internal::u32toa(minor, at);
+    at = put_word(at, minor);
     *at++ = '"';
     return at;
 }
@@ -158,7 +182,7 @@ char* put_params(char* at, const catalog_module& m) {
         at = put_fixed(at, "\",\"class\":\"");
         at = put_param_class_name(at, param.param_class);
         at = put_fixed(at, "\",\"size\":");
-        at = rapidjson::internal::u32toa(pair.param_size, at);
+        at = put_word(at, pair.param_size);
         *at++ = '}';
     }
     *at++ = ']';
@@ -179,7 +203,7 @@ char* put_scalars(char* at, const catalog_module& m) {
     if (std::string_view kind = kind_name(d.work); !kind.empty())
         at = put_quoted(at, kind);
     else
-        at = rapidjson::internal::u32toa(d.work, at);
+        at = put_word(at, d.work);
     at = put_fixed(at, ",\"name\":");
     at = named ? put_name(at, d.name) : put_fixed(at, "null");
     at = put_fixed(at, ",\"size\":");
@@ -212,9 +236,9 @@ char* put_external(char* at, const external_record& record, bool first) {
     at = put_fixed(at, "{\"name\":");
     at = put_name(at, record.ext_name);
     at = put_fixed(at, ",\"uses\":");
-    at = rapidjson::internal::u32toa(record.ext_uses, at);
+    at = put_word(at, record.ext_uses);
     at = put_fixed(at, ",\"nparams\":");
-    at = rapidjson::internal::u32toa(record.ext_nparams, at);
+    at = put_word(at, record.ext_nparams);
     *at++ = '}';
     return at;
 }
@@ -223,7 +247,7 @@ char* put_external(char* at, const external_record& record, bool first) {
 char* put_tail_members(char* at, const catalog_module& m) {
     if (m.library) *at++ = ']';
     at = put_fixed(at, ",\"tail_count\":");
-    at = m.library ? rapidjson::internal::u32toa(m.tail_count, at) : put_fixed(at, "null");
+    at = m.library ? put_word(at, m.tail_count) : put_fixed(at, "null");
     at = put_fixed(at, ",\"code_digest\":\"");
     at = put_digest_text(at, m.code_digest);
     at = put_fixed(at, "\",\"warnings\":[");
@@ -235,8 +259,8 @@ char* put_tail_members(char* at, const catalog_module& m) {
 char* put_raw(char* at, const catalog_module& m) {
     const module_descriptor& d = m.entry.d;
     bool named = d.work != work_sum;
-    auto word = [&at](unsigned value) { at = rapidjson::internal::u32toa(value, at); };
-    auto named_word = [&](unsigned value) {
+    auto word = [&at](std::uint16_t value) { at = put_word(at, value); };
+    auto named_word = [&](std::uint16_t value) {
         if (named)
             word(value);
         else
