@@ -3,6 +3,7 @@
 #include "catalog/field_texts.hpp"
 #include "catalog/json_records.hpp"
 
+#include <cstdint>
 #include <rapidjson/internal/itoa.h>
 #include <string>
 
@@ -25,7 +26,12 @@ class json_lines final : public catalog_writer {
     // The most common record, laid out straight into standard output's buffer.
     void module(const catalog_file&, const catalog_module& m) override {
         out_.put(module_head_);
-        if (char* at = out_.reserve(24)) out_.commit(rapidjson::internal::u64toa(m.nr, at) - at);
+        if (char* at = out_.reserve(24)) {
+            char* end = m.nr <= UINT32_MAX
+                            ? rapidjson::internal::u32toa(static_cast<std::uint32_t>(m.nr), at)
+                            : rapidjson::internal::u64toa(m.nr, at);
+            out_.commit(static_cast<std::size_t>(end - at));
+        }
         put_module_members(console_, m);
         out_.put(std::string_view("}\n", 2));
     }

@@ -146,6 +146,9 @@ bool plain_field(const char (&field)[12], std::size_t n) {
         std::uint64_t head = 0, tail = 0;
         std::memcpy(&head, field, 8);
         std::memcpy(&tail, field + 8, 4);
+        // The common name is plain in all twelve bytes, padding and all.
+        tail |= letters & ~std::uint64_t{0xFFFFFFFF};
+        if ((odd_bytes(head) | odd_bytes(tail)) == 0) return true;
         std::uint64_t head_kept = kept(n), tail_kept = kept(n > 8 ? n - 8 : 0);
         head = (head & head_kept) | (letters & ~head_kept);
         tail = (tail & tail_kept) | (letters & ~tail_kept);
