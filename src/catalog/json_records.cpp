@@ -156,6 +156,13 @@ bool plain_field(const char (&field)[12], std::size_t n) {
     }
 }
 
+// A name that needs escaping, out of line: the common plain name takes no frame for the string.
+[[gnu::noinline]] char* put_escaped_name(char* at, std::string_view name) {
+    std::string json = name_json(name);
+    std::memcpy(at, json.data(), json.size());
+    return at + json.size();
+}
+
 // A 12-byte name as a JSON string: its bytes as they stand when they are plain, else escaped.
 char* put_name(char* at, const char (&field)[12]) {
     std::size_t n = name_length(field);
@@ -165,9 +172,7 @@ char* put_name(char* at, const char (&field)[12]) {
         at[n + 1] = '"';
         return at + n + 2;
     }
-    std::string json = name_json(std::string_view(field, n));
-    std::memcpy(at, json.data(), json.size());
-    return at + json.size();
+    return put_escaped_name(at, std::string_view(field, n));
 }
 
 // The longest parameter object: {"kind":"inspect","class":"class_16383","size":65535}.
