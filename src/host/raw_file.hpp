@@ -13,9 +13,17 @@
 // A file opened for reading with a record size of one byte: positions, sizes and counts are bytes.
 // Reads are served from a buffer; a move inside the buffer costs no system call. A failed
 // operation leaves its code in the pending I/O result instead of reporting it.
+//
+// A regular file of at least map_from bytes whose host can map it is read in place instead: the
+// buffer is then a window of the mapping, and the bytes are never copied. A file cut while it is
+// mapped shows zeros behind its new end; its size is asked again at every new window, at the end
+// and at the close. A position behind the new end is the end of the file, as for a file that is
+// read; when the file no longer reaches what was read from it, that is a read fault.
 class raw_file {
   public:
     static constexpr std::size_t buffer_size = 64 * 1024;
+    static constexpr std::int64_t map_from = 1024 * 1024;
+    static constexpr std::size_t window_size = 1024 * 1024;
 
     // The name the file was opened with, exactly as given.
     const std::string& name() const { return name_; }
@@ -28,7 +36,7 @@ class raw_file {
     // Reads up to `count` bytes; fewer only at the end of the file or on a failure.
     std::size_t read(host_context& host, char* into, std::size_t count) {
         if (backend_ && end_ - next_ >= count) {
-            std::memcpy(into, buffer_.get() + next_, count);
+            std::memcpy(into, data_ + next_, count);
             next_ += count;
             return count;
         }
@@ -65,14 +73,24 @@ class raw_file {
     // pending, so reading them could not fail; nullptr otherwise. Not consumed.
     const unsigned char* peek(const host_context& host, std::size_t count) const {
         if (host.pending.is_set() || !backend_ || end_ - next_ < count) return nullptr;
-        return reinterpret_cast<const unsigned char*>(buffer_.get() + next_);
+        return reinterpret_cast<const unsigned char*>(data_ + next_);
     }
     // The bytes the buffer holds from the position on, when nothing is pending; empty otherwise.
     std::span<const unsigned char> buffered(const host_context& host) const {
         if (host.pending.is_set() || !backend_) return {};
-        return {reinterpret_cast<const unsigned char*>(buffer_.get() + next_), end_ - next_};
+        return {reinterpret_cast<const unsigned char*>(data_ + next_), end_ - next_};
     }
     void consume(std::size_t count) { next_ += count; }
+    // Asks the processor to start loading the buffered bytes up to `distance` behind the position,
+    // a cache line at a time, those it was asked for before left out: a hint, nothing is read.
+    // A walk that asks at every step reads a file in place as one stream, at its own pace.
+    void prefetch(std::size_t distance) {
+        const char* from = data_ + next_;
+        const char* to = data_ + (end_ - next_ < distance ? end_ : next_ + distance);
+        if (prefetched_ < from || prefetched_ > to) prefetched_ = from;
+        for (; prefetched_ < to; prefetched_ += 64)
+            __builtin_prefetch(prefetched_);
+    }
     // Moves a stream (whose size cannot be known) forward by reading; false when it ends first.
     bool skip_forward(host_context& host, std::int64_t count);
     // True when no byte is left to read. Finding that out may take a read, which can fail: its
@@ -81,6 +99,20 @@ class raw_file {
     file_stamp stamp(host_context& host);
 
   private:
+    // True when the file is still as long as what was read from it. A file that was cut leaves
+    // the read fault pending.
+    bool still_whole(host_context& host);
+    bool fill_window(host_context& host);
+    void release_window();
+    // Decides, at the first fill, whether the file is read in place.
+    void choose_mapping(host_context& host);
+    // Keeps the furthest position read up to in a window (a position that a move has set and no
+    // read has reached yet does not count).
+    void note_position() {
+        if (end_ == 0) return;
+        std::int64_t at = buffer_start_ + static_cast<std::int64_t>(next_);
+        if (at > furthest_) furthest_ = at;
+    }
     std::size_t read_slow(host_context& host, char* into, std::size_t count);
     std::int64_t position_slow(host_context& host);
     void seek_slow(host_context& host, std::int64_t where);
@@ -91,9 +123,16 @@ class raw_file {
     std::string name_;
     std::unique_ptr<file_backend> backend_;
     std::unique_ptr<char[]> buffer_;
+    const char* data_ = nullptr;       // the buffered bytes: in buffer_, or in the mapped window
+    const char* prefetched_ = nullptr; // where prefetch has asked for the bytes up to
     std::size_t next_ = 0, end_ = 0;
-    std::int64_t buffer_start_ = 0; // file position of buffer_[0]
-    std::int64_t known_size_ = -1;  // -1: a stream, when size_known_
-    bool size_known_ = false;       // the host was asked once, and answered
-    bool at_eof_ = false;           // the backend delivered 0 bytes at buffer_start_ + end_
+    std::int64_t buffer_start_ = 0;         // file position of data_[0]
+    const unsigned char* window_ = nullptr; // the mapping that data_ points into, if any
+    std::size_t window_length_ = 0;
+    enum class read_way : std::uint8_t { undecided, copy, map } way_ = read_way::undecided;
+    std::size_t map_unit_ = 0;     // the backend's mapping granularity
+    std::int64_t furthest_ = 0;    // the furthest position read up to, while mapped
+    std::int64_t known_size_ = -1; // -1: a stream, when size_known_
+    bool size_known_ = false;      // the host was asked once, and answered
+    bool at_eof_ = false;          // the backend delivered 0 bytes at buffer_start_ + end_
 };

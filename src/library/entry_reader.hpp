@@ -56,6 +56,12 @@ inline void check_entry(library_cursor& cursor, const module_entry& entry, entry
                      fault_place::descriptor});
 }
 
+// Hints that the next few KiB will be read soon: a walk that skips most bytes of a file read in
+// place still reads it from memory as one stream, ahead of the steps.
+inline void prefetch_entry(library_cursor& cursor) {
+    constexpr std::size_t distance = 8192;
+    cursor.prefetch(distance);
+}
 // Reads the parameter pairs into `table`; a list of more than 30 is a too_many_params failure,
 // read no further.
 void read_params(library_cursor& cursor, const module_descriptor& d, param_table& table);

@@ -778,6 +778,32 @@ class terminal_signals(in_temp_dir):
         self.assertEqual(termios.tcgetattr(self.slave)[3], self.before[3])
 
 
+class cut_while_mapped(in_temp_dir):
+    """A library of more than a mebibyte is read in place; another program cuts it meanwhile."""
+
+    def test_a_library_cut_during_a_pause_ends_as_a_cut_file_never_in_a_signal(self):
+        code_length = 2999 * 512 + 512
+        big = (descriptor("BIG", 3000, 512, 512) + code_words() + bytes(code_length - 4) +
+               word(0) + word(0))
+        library = small_entry("ONE") + big + small_entry("THREE")
+        # Cut behind the second entry's descriptor: the walk then skips its code area to a place
+        # the file no longer reaches, and reads past the end (100). Cut inside that descriptor:
+        # the rest of it reads as zeros, and the read fault (30) says the listing is not the file.
+        for cut, status in ((2000, 100), (60, 30)):
+            with self.subTest(cut=cut):
+                self.write("big.p22", library)
+                p = self.start(["big.p22", "/t"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+                have = self.read_until(p.stdout.fileno(), prompt)
+                self.assertIn(module_line(1, "ONE", 52), have)
+                os.truncate(self.path("big.p22"), cut)
+                p.stdin.write(b"xxxx")
+                p.stdin.close()
+                output = have + self.read_rest(p.stdout.fileno())
+                self.assertEqual(p.wait(timeout=20), status, output[-400:])
+                self.assertNotIn(module_line(3, "THREE", 52), output)
+
+
 class files(in_temp_dir):
     """Libraries the host cannot give as files."""
 

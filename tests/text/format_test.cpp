@@ -47,9 +47,10 @@ TEST(text_format, decimal_right_aligned_in_every_width) {
 TEST(text_format, point_texts_are_four_characters) {
     const std::pair<std::uint8_t, const char*> cases[] = {
         {0, ".0  "}, {9, ".9  "}, {10, ".10 "}, {99, ".99 "}, {100, ".100"}, {255, ".255"}};
-    for (const auto& [minor, text] : cases) {
-        EXPECT_EQ(written([&](char* at) { return put_point(at, minor); }), text);
-        EXPECT_EQ(point_text(minor).view(), text);
+    for (const auto& point : cases) {
+        const std::uint8_t minor = point.first;
+        EXPECT_EQ(written([&](char* at) { return put_point(at, minor); }), point.second);
+        EXPECT_EQ(point_text(minor).view(), point.second);
     }
 }
 

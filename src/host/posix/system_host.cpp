@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "host/posix/cut_file_guard.hpp"
 #include "host/posix/posix_console.hpp"
 #include "host/posix/posix_files.hpp"
 #include "host/standard_streams.hpp"
@@ -47,4 +48,5 @@ host_context& system_host::context() {
 void system_host::prepare_process() {
     fill_closed_standard_descriptors();
     ::install_break_handler();
+    guard_mapped_files();
 }
