@@ -114,6 +114,7 @@ bool raw_file::fill(host_context& host) {
     note_position();
     buffer_start_ += static_cast<std::int64_t>(end_);
     next_ = end_ = 0;
+    prefetched_ = 0;
     if (at_eof_) return false;
     if (way_ == read_way::map) return fill_window(host);
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);

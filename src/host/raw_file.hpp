@@ -85,11 +85,10 @@ class raw_file {
     // a cache line at a time, those it was asked for before left out: a hint, nothing is read.
     // A walk that asks at every step reads a file in place as one stream, at its own pace.
     void prefetch(std::size_t distance) {
-        const char* from = data_ + next_;
-        const char* to = data_ + (end_ - next_ < distance ? end_ : next_ + distance);
-        if (prefetched_ < from || prefetched_ > to) prefetched_ = from;
+        std::size_t to = end_ - next_ < distance ? end_ : next_ + distance;
+        if (prefetched_ < next_ || prefetched_ > to) prefetched_ = next_;
         for (; prefetched_ < to; prefetched_ += 64)
-            __builtin_prefetch(prefetched_);
+            __builtin_prefetch(data_ + prefetched_);
     }
     // Moves a stream (whose size cannot be known) forward by reading; false when it ends first.
     bool skip_forward(host_context& host, std::int64_t count);
@@ -123,8 +122,8 @@ class raw_file {
     std::string name_;
     std::unique_ptr<file_backend> backend_;
     std::unique_ptr<char[]> buffer_;
-    const char* data_ = nullptr;       // the buffered bytes: in buffer_, or in the mapped window
-    const char* prefetched_ = nullptr; // where prefetch has asked for the bytes up to
+    const char* data_ = nullptr; // the buffered bytes: in buffer_, or in the mapped window
+    std::size_t prefetched_ = 0; // prefetch has asked for the bytes of data_ up to here
     std::size_t next_ = 0, end_ = 0;
     std::int64_t buffer_start_ = 0;         // file position of data_[0]
     const unsigned char* window_ = nullptr; // the mapping that data_ points into, if any

@@ -68,6 +68,31 @@ TEST_F(mapped_fixture, a_library_read_in_place_lists_as_one_read_through_copies)
     }
 }
 
+TEST_F(mapped_fixture, every_failed_call_of_a_mapped_walk_is_reported_or_read_around) {
+    fixture::injected_calls whole_run;
+    const fixture::run_result whole = fixture::run_through(whole_run, {"big.p22", "/a"});
+    ASSERT_EQ(whole.status, 0);
+    for (call_kind kind : {call_kind::fstat, call_kind::map, call_kind::unmap}) {
+        for (std::uint32_t nth = 1; nth <= whole_run.count_of(kind); ++nth) {
+            SCOPED_TRACE(std::string(fixture::name_of(kind)) + " #" + std::to_string(nth));
+            fixture::injected_calls calls;
+            calls.fail({kind, nth, EIO});
+            fixture::run_result result = fixture::run_through(calls, {"big.p22", "/a"});
+            if (kind == call_kind::fstat) {
+                // The open's test of the file, or the size asked at a window: either way the run
+                // ends with the failure's code, as the I/O check or the open reports it.
+                EXPECT_TRUE(result.status == 2 || result.status == 30) << result.status;
+            } else {
+                // A window that cannot be mapped is read through copies; one that cannot be
+                // given back costs nothing but its memory.
+                EXPECT_EQ(result.status, 0);
+                EXPECT_TRUE(result.output == whole.output);
+            }
+            EXPECT_EQ(calls.open_now(), 0);
+        }
+    }
+}
+
 TEST_F(mapped_fixture, a_file_cut_while_read_in_place_never_ends_as_whole) {
     guard_mapped_files();
     const std::int64_t second_window = static_cast<std::int64_t>(raw_file::window_size);
