@@ -170,7 +170,8 @@ class output(in_temp_dir):
 
 
 class non_blocking_output(in_temp_dir):
-    """Standard output inherited with O_NONBLOCK: a full pipe is waited for, nothing is lost."""
+    """Standard output or input inherited with O_NONBLOCK: a full pipe is waited for, nothing is
+    lost; an empty one is waited for as a blocking one is."""
 
     def test_a_slow_reader_of_a_non_blocking_pipe_gets_the_whole_listing(self):
         self.write_big_library()
@@ -191,6 +192,27 @@ class non_blocking_output(in_temp_dir):
             if writer is not None:
                 os.close(writer)
             os.close(reader)
+
+    def test_a_key_from_a_non_blocking_standard_input_is_waited_for(self):
+        self.write("two.p22", small_entry("ONE") + small_entry("TWO"))
+        reader, writer = os.pipe()
+        os.set_blocking(reader, False)
+        try:
+            p = self.start(["two.p22", "/t"], stdin=reader, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE)
+        finally:
+            os.close(reader)
+        try:
+            have = self.read_until(p.stdout.fileno(), prompt)
+            time.sleep(0.3)
+            self.assertIsNone(p.poll(), "the pause did not wait for its key")
+            self.assertNotIn(module_line(2, "TWO", 52), have)
+            os.write(writer, b"xy")
+        finally:
+            os.close(writer)
+        output = have + self.read_rest(p.stdout.fileno())
+        self.assertEqual(p.wait(timeout=20), 0)
+        self.assertIn(module_line(2, "TWO", 52), output)
 
 
 class standard_handles(in_temp_dir):

@@ -59,6 +59,12 @@ int posix_keys::read_byte(int fd) {
         ssize_t got = calls_.read(fd, &byte, 1);
         if (got == 1) return byte;
         if (got < 0 && errno == EINTR) continue;
+        // Standard input inherited in non-blocking mode is waited for as a blocking read waits;
+        // a break ends the wait.
+        if (got < 0 && errno == EAGAIN) {
+            pollfd watch{fd, POLLIN, 0};
+            if (calls_.poll(&watch, 1, -1) >= 0 || errno == EINTR) continue;
+        }
         return key_end_of_input;
     }
 }
