@@ -16,7 +16,7 @@ void raw_file::open(host_context& host, std::string_view name) {
         return;
     }
     backend_ = std::move(opened);
-    data_ = nullptr;
+    data_ = no_bytes;
     next_ = end_ = 0;
     buffer_start_ = 0;
     known_size_ = -1;
@@ -34,7 +34,7 @@ void raw_file::close(host_context& host) {
     release_window();
     std::uint16_t error = backend_->close();
     backend_.reset();
-    data_ = nullptr;
+    data_ = no_bytes;
     next_ = end_ = 0;
     if (error != 0) host.pending.set(error);
 }
@@ -49,6 +49,7 @@ void raw_file::choose_mapping(host_context& host) {
 
 void raw_file::release_window() {
     if (!window_) return;
+    data_ = no_bytes;
     backend_->unmap(window_, window_length_);
     window_ = nullptr;
     window_length_ = 0;

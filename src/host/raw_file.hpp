@@ -122,8 +122,11 @@ class raw_file {
     std::string name_;
     std::unique_ptr<file_backend> backend_;
     std::unique_ptr<char[]> buffer_;
-    const char* data_ = nullptr; // the buffered bytes: in buffer_, or in the mapped window
-    std::size_t prefetched_ = 0; // prefetch has asked for the bytes of data_ up to here
+    // Where the buffered bytes are while there are none: never null, so that a copy of none of
+    // them is a copy from somewhere.
+    static constexpr char no_bytes[1] = {};
+    const char* data_ = no_bytes; // the buffered bytes: in buffer_, or in the mapped window
+    std::size_t prefetched_ = 0;  // prefetch has asked for the bytes of data_ up to here
     std::size_t next_ = 0, end_ = 0;
     std::int64_t buffer_start_ = 0;         // file position of data_[0]
     const unsigned char* window_ = nullptr; // the mapping that data_ points into, if any
