@@ -5,13 +5,21 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "host/break_flag.hpp"
 #include "host/dos_error.hpp"
 #include "host/posix/posix_files.hpp"
+
+// A key wait on a terminal reads the signals it holds back through a descriptor where the system
+// has one (Linux's signalfd); elsewhere it looks at the pending signals every tenth of a second.
+#if defined(__linux__) && !defined(RIZIZAZI_PORTABLE_SIGNAL_WAIT)
+#define RIZIZAZI_SIGNAL_FD 1
+#include <sys/signalfd.h>
+#else
+#define RIZIZAZI_SIGNAL_FD 0
+#endif
 
 std::uint16_t posix_output::write_all(const char* bytes, std::size_t count) {
     while (count > 0) {
@@ -115,8 +123,8 @@ int key_code_of(int final_byte, int number) {
 } // namespace
 
 // The terminal raw and without echo for one key wait. Meanwhile the signals that end or stop the
-// program and can be caught (TERM, HUP, QUIT, TSTP) are blocked and come through a descriptor
-// instead, so each takes its usual effect only once the terminal's modes are put back; a program
+// program and can be caught (TERM, HUP, QUIT, TSTP) are blocked and taken by the wait instead, so
+// each takes its usual effect only once the terminal's modes are put back; a program
 // that was stopped takes the terminal raw again when it goes on. A signal the process ignores is
 // not generated at all, so it stays ignored.
 class raw_terminal {
@@ -127,7 +135,9 @@ class raw_terminal {
         for (int number : {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
             sigaddset(&signals_, number);
         sigprocmask(SIG_BLOCK, &signals_, &old_mask_);
+#if RIZIZAZI_SIGNAL_FD
         signal_fd_ = signalfd(-1, &signals_, SFD_CLOEXEC | SFD_NONBLOCK);
+#endif
         go_raw();
     }
     ~raw_terminal() {
@@ -139,13 +149,36 @@ class raw_terminal {
     raw_terminal(const raw_terminal&) = delete;
     raw_terminal& operator=(const raw_terminal&) = delete;
 
-    int signal_fd() const { return signal_fd_; }
+    // The descriptor that the held-back signals come through, -1 where there is none.
+    int signal_fd() const {
+        return signal_fd_;
+    }
+    // How long a wait may last before it looks for signals: for ever when they come through the
+    // descriptor, else a tenth of a second.
+    int poll_timeout() const {
+        return signal_fd_ >= 0 ? -1 : 100;
+    }
+    // The held-back signal that came (taken from the descriptor when it is readable, per
+    // `revents`), or 0.
+    int signal_that_came(short revents) {
+#if RIZIZAZI_SIGNAL_FD
+        if (signal_fd_ >= 0) {
+            if (!(revents & POLLIN)) return 0;
+            signalfd_siginfo info{};
+            if (read(signal_fd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return 0;
+            return static_cast<int>(info.ssi_signo);
+        }
+#endif
+        (void)revents;
+        sigset_t pending;
+        if (sigpending(&pending) != 0) return 0;
+        for (int number : {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
+            if (sigismember(&pending, number) == 1) return number;
+        return 0;
+    }
 
     // Lets the signal that came take its effect, with the terminal put back meanwhile.
-    void take_signal() {
-        signalfd_siginfo info{};
-        if (read(signal_fd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return;
-        int number = static_cast<int>(info.ssi_signo);
+    void take_signal(int number) {
         tcsetattr(fd_, TCSANOW, &saved_);
         sigset_t just;
         sigemptyset(&just);
@@ -177,13 +210,13 @@ int posix_keys::wait_for_terminal_byte(int fd, raw_terminal& terminal) {
     for (;;) {
         if (break_requested.load()) return key_break;
         pollfd watch[2] = {{fd, POLLIN, 0}, {terminal.signal_fd(), POLLIN, 0}};
-        int ready = calls_.poll(watch, 2, -1);
+        int ready = calls_.poll(watch, 2, terminal.poll_timeout());
         if (ready < 0) {
             if (errno == EINTR) continue;
             return key_end_of_input;
         }
-        if (watch[1].revents & POLLIN) {
-            terminal.take_signal();
+        if (int number = terminal.signal_that_came(watch[1].revents)) {
+            terminal.take_signal(number);
             continue;
         }
         if (watch[0].revents) return read_byte(fd);
