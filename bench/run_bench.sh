@@ -386,6 +386,19 @@ pairs_note() {
         "user time $(ratio "$6" "$4") of the reference's, system time $(ratio "$7" "$5")"
 }
 
+# judged_pair REFERENCE NAME TARGET: the rows of a measured pair, the reference's values in ref_*,
+# the tool's in t_*, the spread of the pairs in p_*, for the workload $w: the reference, then the
+# tool's ratio to it judged against at most TARGET.
+judged_pair() {
+    row "$w" "$1" "$(secs "$ref_c")" "" "" "reference (exit ${ref_rc:-?})"
+    split_note "$1" "$ref_w" "$ref_u" "$ref_s"
+    r=$(ratio "$t_c" "$ref_c")
+    judge "$2" "$(le "$r" "$3" && echo 1)" "$t_rc"
+    row "$w" "rizizazi vs $1" "$(secs "$t_c")" "$r" "<= $3" "$result"
+    split_note rizizazi "$t_w" "$t_u" "$t_s"
+    pairs_note "$p_med" "$p_lo" "$p_hi" "$ref_u" "$ref_s" "$t_u" "$t_s"
+}
+
 # LOOKUP on 100,000 modules, in CPU time, against the C walk in pairs.
 w="LOOKUP 100k modules, cpu"
 {
@@ -394,29 +407,17 @@ w="LOOKUP 100k modules, cpu"
     read -r p_med p_lo p_hi
 } <<<"$(measure pair "$runs" "$helpers_dir/ref_walk" "$data/big.p22" :: \
     "$tool" "$(dos_name "$data/big.p22")" /q)"
-row "$w" ref_walk "$(secs "$ref_c")" "" "" "reference (exit ${ref_rc:-?})"
-split_note ref_walk "$ref_w" "$ref_u" "$ref_s"
-r=$(ratio "$t_c" "$ref_c")
-judge "LOOKUP vs ref_walk" "$(le "$r" 0.8 && echo 1)" "$t_rc"
-row "$w" "rizizazi vs ref_walk" "$(secs "$t_c")" "$r" "<= 0.8" "$result"
-split_note rizizazi "$t_w" "$t_u" "$t_s"
-pairs_note "$p_med" "$p_lo" "$p_hi" "$ref_u" "$ref_s" "$t_u" "$t_s"
+judged_pair ref_walk "LOOKUP vs ref_walk" 0.8
 # The peer and the catalog each in pairs of their own with LOOKUP: the rows
 # show the tool's time from its own pairs.
 if [ -n "$llvm_ar" ]; then
     {
-        read -r ar_w ar_c ar_u ar_s ar_rc
+        read -r ref_w ref_c ref_u ref_s ref_rc
         read -r t_w t_c t_u t_s t_rc
         read -r p_med p_lo p_hi
     } <<<"$(measure pair "$runs" "$llvm_ar" t "$data/big.a" :: \
         "$tool" "$(dos_name "$data/big.p22")" /q)"
-    row "$w" "llvm-ar t" "$(secs "$ar_c")" "" "" "reference (exit ${ar_rc:-?})"
-    split_note "llvm-ar t" "$ar_w" "$ar_u" "$ar_s"
-    r=$(ratio "$t_c" "$ar_c")
-    judge "LOOKUP vs llvm-ar t" "$(le "$r" 0.7 && echo 1)" "$t_rc"
-    row "$w" "rizizazi vs llvm-ar t" "$(secs "$t_c")" "$r" "<= 0.7" "$result"
-    split_note rizizazi "$t_w" "$t_u" "$t_s"
-    pairs_note "$p_med" "$p_lo" "$p_hi" "$ar_u" "$ar_s" "$t_u" "$t_s"
+    judged_pair "llvm-ar t" "LOOKUP vs llvm-ar t" 0.7
 else
     skip "$w" "llvm-ar t" "llvm-ar not found"
 fi
@@ -450,13 +451,7 @@ detail_rows() { # LIBRARY LABEL
         read -r p_med p_lo p_hi
     } <<<"$(measure pair "$runs" "$helpers_dir/ref_hexdump" "$lib" :: \
         "$tool" "$(dos_name "$lib")" /d/q)"
-    row "$w" ref_hexdump "$(secs "$ref_c")" "" "" "reference (exit ${ref_rc:-?})"
-    split_note ref_hexdump "$ref_w" "$ref_u" "$ref_s"
-    r=$(ratio "$t_c" "$ref_c")
-    judge "DETAIL $2 vs ref_hexdump" "$(le "$r" 0.6 && echo 1)" "$t_rc"
-    row "$w" "rizizazi vs ref_hexdump" "$(secs "$t_c")" "$r" "<= 0.6" "$result"
-    split_note rizizazi "$t_w" "$t_u" "$t_s"
-    pairs_note "$p_med" "$p_lo" "$p_hi" "$ref_u" "$ref_s" "$t_u" "$t_s"
+    judged_pair ref_hexdump "DETAIL $2 vs ref_hexdump" 0.6
     rate=$(ratio "$size" "$(calc "${t_c:-0} * 1e6" 6)")
     rate=$(calc "${rate:-x}" 0)
     judge "DETAIL $2 rate" "$(ge "$rate" 2000 && echo 1)" "$t_rc"

@@ -65,18 +65,23 @@ void walk_externals(listing_context& ctx, const module_descriptor& d) {
     // the cursor and after any output, whose failure the next read of the library must find.
     std::span<const unsigned char> ahead = cursor.buffered();
     auto look_again = [&] { ahead = cursor.buffered(); };
-    std::uint16_t ext_count = 0;
-    if (std::size_t taken = take_buffered_word(ahead, ext_count)) {
-        cursor.consume(taken);
-    } else {
-        ext_count = read_ext_count(cursor);
-        check_step(ctx, d);
-        look_again();
-    }
-    if (ext_count > most_externals) {
-        warn_externals(ctx.out(), ext_count);
-        look_again();
-    }
+    // The count of the records or of the tail, and its warning.
+    auto count_word = [&](std::uint16_t (*read_count)(library_cursor&)) {
+        std::uint16_t count = 0;
+        if (std::size_t taken = take_buffered_word(ahead, count)) {
+            cursor.consume(taken);
+        } else {
+            count = read_count(cursor);
+            check_step(ctx, d);
+            look_again();
+        }
+        if (count > most_externals) {
+            warn_externals(ctx.out(), count);
+            look_again();
+        }
+        return count;
+    };
+    std::uint16_t ext_count = count_word(read_ext_count);
     for (std::uint32_t i = 0; i < ext_count; ++i) {
         external_record record;
         if (std::size_t taken = take_buffered_external(ahead, record)) {
@@ -98,18 +103,7 @@ void walk_externals(listing_context& ctx, const module_descriptor& d) {
             look_again();
         }
     }
-    std::uint16_t tail_count = 0;
-    if (std::size_t taken = take_buffered_word(ahead, tail_count)) {
-        cursor.consume(taken);
-    } else {
-        tail_count = read_tail_count(cursor);
-        check_step(ctx, d);
-        look_again();
-    }
-    if (tail_count > most_externals) {
-        warn_externals(ctx.out(), tail_count);
-        look_again();
-    }
+    std::uint16_t tail_count = count_word(read_tail_count);
     if (ctx.pause_flag) {
         pause_on_tail(ctx, tail_count);
         look_again();
