@@ -17,11 +17,7 @@ class diff_json final : public diff_layout {
                const module_matching& matching) override {
         old_path_ = path_text_of(old_side.path).utf8;
         new_path_ = path_text_of(new_side.path).utf8;
-        w_.StartObject();
-        w_.Key("format");
-        w_.String("rizizazi-diff");
-        w_.Key("version");
-        w_.Int(diff_version);
+        open_document(w_, "rizizazi-diff", diff_version);
         w_.Key("added");
         places(new_side, new_path_, matching.added);
         w_.Key("removed");
@@ -59,9 +55,7 @@ class diff_json final : public diff_layout {
     }
     void end(std::size_t) override {
         w_.EndArray();
-        w_.EndObject();
-        stream_.put('\n');
-        stream_.flush();
+        close_document(w_, stream_);
     }
 
   private:
@@ -98,16 +92,18 @@ class diff_json final : public diff_layout {
         w_.EndArray();
         stream_.flush();
     }
+    void count_member(const char* key, unsigned count) {
+        w_.Key(key);
+        w_.Uint(count);
+    }
     void external_list(const std::vector<external_value>& list) {
         w_.StartArray();
         for (const external_value& e : list) {
             w_.StartObject();
             w_.Key("name");
             name(e.name);
-            w_.Key("uses");
-            w_.Uint(e.uses);
-            w_.Key("nparams");
-            w_.Uint(e.nparams);
+            count_member("uses", e.uses);
+            count_member("nparams", e.nparams);
             w_.EndObject();
         }
         w_.EndArray();
@@ -118,10 +114,8 @@ class diff_json final : public diff_layout {
             std::string key = byte_text(c.name.view());
             w_.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
             w_.StartObject();
-            w_.Key("old");
-            w_.Uint(c.old_value);
-            w_.Key("new");
-            w_.Uint(c.new_value);
+            count_member("old", c.old_value);
+            count_member("new", c.new_value);
             w_.EndObject();
         }
         w_.EndObject();

@@ -10,11 +10,7 @@ class json_document final : public catalog_writer {
     explicit json_document(console_output& out) : stream_(out), w_(stream_.buffer()) {}
 
     void begin() override {
-        w_.StartObject();
-        w_.Key("format");
-        w_.String("rizizazi-catalog");
-        w_.Key("version");
-        w_.Int(catalog_version);
+        open_document(w_, "rizizazi-catalog", catalog_version);
         w_.Key("files");
         w_.StartArray();
     }
@@ -45,9 +41,7 @@ class json_document final : public catalog_writer {
     }
     void end() override {
         w_.EndArray();
-        w_.EndObject();
-        stream_.put('\n');
-        stream_.flush();
+        close_document(w_, stream_);
     }
 
   private:

@@ -97,6 +97,22 @@ class json_writer final : public rapidjson::Writer<rapidjson::StringBuffer>, pub
     char* piece_start_ = nullptr;
 };
 
+// The head of a document of the tool's own, {"format": FORMAT, "version": VERSION, with the
+// object left open for the document's other members.
+inline void open_document(json_writer& w, const char* format, int version) {
+    w.StartObject();
+    w.Key("format");
+    w.String(format);
+    w.Key("version");
+    w.Int(version);
+}
+// Closes the document's outermost object and sends what is left of it with its line end.
+inline void close_document(json_writer& w, record_buffer& stream) {
+    w.EndObject();
+    stream.put('\n');
+    stream.flush();
+}
+
 // The members of a file record: path, path_hex, kind, bytes, modified.
 void write_file_members(json_writer& w, const catalog_file& f);
 // The members of a module record, nr to raw.

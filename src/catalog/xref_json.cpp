@@ -24,18 +24,12 @@ class xref_json {
     }
 
     void write() {
-        w_.StartObject();
-        w_.Key("format");
-        w_.String("rizizazi-xref");
-        w_.Key("version");
-        w_.Int(xref_version);
+        open_document(w_, "rizizazi-xref", xref_version);
         write_defined();
         write_callers();
         write_unresolved();
         write_uncalled();
-        w_.EndObject();
-        stream_.put('\n');
-        stream_.flush();
+        close_document(w_, stream_);
     }
 
   private:

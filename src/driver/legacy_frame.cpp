@@ -17,11 +17,17 @@ void write_banner(console_output& out) {
     out.line_end();
 }
 
-void end_listing_module(host_context& host, failure_state& failure, listing_state& listing,
-                        exit_procedure saved) {
-    if (listing.library_open) listing.library_file.close(host);
-    report_runtime_error(host, failure, called_from_line);
-    failure.chain.current = saved;
+namespace {
+void listing_exit_procedure(void* module) {
+    auto& m = *static_cast<listing_module*>(module);
+    if (m.listing.library_open) m.listing.library_file.close(m.host);
+    report_runtime_error(m.host, m.failure, called_from_line);
+    m.failure.chain.current = m.saved;
+}
+} // namespace
+
+void install_listing_exit(listing_module& module) {
+    install_exit_procedure(module.failure.chain, module.saved, {listing_exit_procedure, &module});
 }
 
 void write_end_of_job(console_output& out) {

@@ -14,26 +14,12 @@
 namespace {
 constexpr std::uint16_t heap_overflow = 203;
 
-// The main program as a module: its listing state and the exit procedure that closes the library
-// and reports a fault raised while it ran.
-struct main_program {
-    host_context& host;
-    failure_state& failure;
-    listing_state listing;
-    command_options options;
-    exit_procedure saved;
-};
-
-void main_exit_procedure(void* module) {
-    auto& program = *static_cast<main_program*>(module);
-    end_listing_module(program.host, program.failure, program.listing, program.saved);
-}
-
-// Runs the main program to its normal end; every other end is raised as a program_stop.
-void run_main_program(main_program& program, support_unit& support,
+// Runs the main program, a module that lists, to its normal end; every other end is raised as a
+// program_stop.
+void run_main_program(listing_module& program, support_unit& support,
                       std::span<const std::string_view> arguments) {
-    install_exit_procedure(program.failure.chain, program.saved, {main_exit_procedure, &program});
-    command_options& options = program.options;
+    install_listing_exit(program);
+    command_options options;
     interpret_command_line(program.host, arguments, support.store, options);
     console_output& out = program.host.out;
     if (options.banner_flag) write_banner(out);
@@ -56,7 +42,7 @@ int run_program(std::span<const std::string_view> arguments, host_context& host)
     failure_state failure;
     key_unit keys{failure.chain, {}};
     support_unit support{host, failure, {}, {}};
-    main_program program{host, failure, {}, {}, {}};
+    listing_module program{host, failure};
     // The normal end is a stop with code 0 as well; it is not thrown, so a run that lists its
     // library to the end does not pay for unwinding.
     program_stop stop{};

@@ -5,29 +5,14 @@
 #include "failure/stop.hpp"
 #include "listing/list_library.hpp"
 
-namespace {
-struct report_run {
-    host_context& host;
-    failure_state failure;
-    listing_state listing;
-    exit_procedure saved;
-};
-
-// Closes the library when a stop leaves it open and reports a fault raised while it ran, as the
-// main program's exit procedure does.
-void report_exit_procedure(void* module) {
-    auto& run = *static_cast<report_run*>(module);
-    end_listing_module(run.host, run.failure, run.listing, run.saved);
-}
-} // namespace
-
 text_report_outcome list_as_report(host_context& host, std::string_view name, listing_mode mode,
                                    bool pause) {
-    report_run run{host, {}, {}, {}};
-    listing_context ctx{host, run.failure, run.listing, mode, pause};
+    failure_state failure;
+    listing_module run{host, failure};
+    listing_context ctx{host, failure, run.listing, mode, pause};
     text_report_outcome outcome;
     try {
-        install_exit_procedure(run.failure.chain, run.saved, {report_exit_procedure, &run});
+        install_listing_exit(run);
         console_output& out = host.out;
         write_banner(out);
         out.line_end();
@@ -36,7 +21,7 @@ text_report_outcome list_as_report(host_context& host, std::string_view name, li
         out.line_end();
         stop_program(0);
     } catch (const program_stop& stop) {
-        outcome.status = end_of_program(host, run.failure, stop);
+        outcome.status = end_of_program(host, failure, stop);
     }
     outcome.failure = ctx.cursor.failure();
     outcome.nr = run.listing.module_nr;

@@ -37,6 +37,12 @@ class host_path_files final : public file_system {
     open_refusal last_refusal() const { return refusal_; }
 
   private:
+    // The host's own parts of an open and of a heading's name: the facts of standard input once it
+    // is open, the open of a name that holds no NUL byte, and the absolute path of a name.
+    opened_facts standard_input_facts();
+    std::unique_ptr<file_backend> open_host_name(std::string_view host_name, std::uint16_t& error);
+    static std::string absolute_path(std::string_view host_name);
+
     file_system& standard_input_;
     opened_facts facts_;
     open_refusal refusal_ = open_refusal::none;

@@ -46,24 +46,14 @@ opened_facts facts_of(const struct stat& info) {
 
 } // namespace
 
-std::unique_ptr<file_backend> host_path_files::open(std::string_view host_name,
-                                                    std::uint16_t& error) {
+opened_facts host_path_files::standard_input_facts() {
+    struct stat info {};
+    return real_system_calls().fstat(0, &info) == 0 ? facts_of(info) : opened_facts{};
+}
+
+std::unique_ptr<file_backend> host_path_files::open_host_name(std::string_view host_name,
+                                                              std::uint16_t& error) {
     system_calls& calls = real_system_calls();
-    facts_ = {};
-    refusal_ = open_refusal::none;
-    if (host_name.empty()) {
-        std::unique_ptr<file_backend> input = standard_input_.open(host_name, error);
-        struct stat info {};
-        if (input && calls.fstat(0, &info) == 0) facts_ = facts_of(info);
-        if (!input) refusal_ = open_refusal::other;
-        return input;
-    }
-    // A name holding a NUL byte cannot reach the system whole.
-    if (host_name.find('\0') != std::string_view::npos) {
-        refusal_ = open_refusal::not_found;
-        error = dos_code::file_not_found;
-        return nullptr;
-    }
     std::string path(host_name);
     int fd = calls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -83,8 +73,7 @@ std::unique_ptr<file_backend> host_path_files::open(std::string_view host_name,
     return posix_file_of(calls, fd);
 }
 
-std::string host_path_files::full_path(std::string_view host_name) {
-    if (host_name.empty()) return standard_input_.full_path(host_name);
+std::string host_path_files::absolute_path(std::string_view host_name) {
     std::string joined;
     if (host_name.front() != '/') {
         char here[PATH_MAX];
@@ -112,8 +101,5 @@ std::string host_path_files::full_path(std::string_view host_name) {
         path += part;
     }
     if (path.empty()) path = "/";
-    // The report heading has always shown names in capitals.
-    for (char& c : path)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return path;
 }

@@ -6,16 +6,6 @@
 
 #include "host/posix/cut_file_guard.hpp"
 #include "host/posix/posix_console.hpp"
-#include "host/posix/posix_files.hpp"
-#include "host/standard_streams.hpp"
-
-struct system_host::parts {
-    posix_file_system files;
-    posix_output output;
-    posix_keys keys{files};
-    standard_error_sink errors;
-    host_context context{files, output, keys};
-};
 
 namespace {
 // A standard descriptor that the process was started without is filled with /dev/null opened the
@@ -34,16 +24,6 @@ void fill_closed_standard_descriptors() {
     }
 }
 } // namespace
-
-system_host::system_host() : parts_(std::make_unique_for_overwrite<parts>()) {
-    parts_->context.errors = &parts_->errors;
-    parts_->context.standard_input_is_terminal = standard_input_is_terminal();
-}
-system_host::~system_host() = default;
-
-host_context& system_host::context() {
-    return parts_->context;
-}
 
 void system_host::prepare_process() {
     fill_closed_standard_descriptors();

@@ -4,22 +4,6 @@
 
 #include <shellapi.h>
 
-#include "host/windows/windows_console.hpp"
-#include "host/windows/windows_files.hpp"
-
-struct catalog_host::parts {
-    windows_file_system dos_files;
-    host_path_files files{dos_files};
-    windows_output output;
-    windows_keys keys{dos_files};
-    standard_error_sink errors;
-};
-
-catalog_host::catalog_host()
-    : parts_(std::make_unique_for_overwrite<parts>()), files_(parts_->files),
-      output_(parts_->output), keys_(parts_->keys), errors_(parts_->errors) {}
-catalog_host::~catalog_host() = default;
-
 std::vector<std::string> catalog_host::arguments(int argc, char** argv) {
     std::vector<std::string> arguments;
     int count = 0;

@@ -3,7 +3,6 @@
 #include <string>
 #include <windows.h>
 
-#include "host/ascii_case.hpp"
 #include "host/dos_codes.hpp"
 #include "host/dos_error.hpp"
 #include "host/windows/windows_files.hpp"
@@ -44,20 +43,12 @@ open_refusal refusal_of(DWORD failure) {
 
 } // namespace
 
-std::unique_ptr<file_backend> host_path_files::open(std::string_view host_name,
-                                                    std::uint16_t& error) {
-    facts_ = {};
-    refusal_ = open_refusal::none;
-    if (host_name.empty()) {
-        std::unique_ptr<file_backend> input = standard_input_.open(host_name, error);
-        if (!input) refusal_ = open_refusal::other;
-        return input;
-    }
-    if (host_name.find('\0') != std::string_view::npos) {
-        refusal_ = open_refusal::not_found;
-        error = dos_code::file_not_found;
-        return nullptr;
-    }
+opened_facts host_path_files::standard_input_facts() {
+    return {};
+}
+
+std::unique_ptr<file_backend> host_path_files::open_host_name(std::string_view host_name,
+                                                              std::uint16_t& error) {
     std::wstring name = wide_of(host_name);
     DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -88,15 +79,10 @@ std::unique_ptr<file_backend> host_path_files::open(std::string_view host_name,
     return windows_file_of(handle);
 }
 
-std::string host_path_files::full_path(std::string_view host_name) {
-    if (host_name.empty()) return standard_input_.full_path(host_name);
+std::string host_path_files::absolute_path(std::string_view host_name) {
     std::wstring name = wide_of(host_name);
     wchar_t buffer[4096];
     DWORD length = GetFullPathNameW(name.c_str(), 4096, buffer, nullptr);
-    std::string path = length > 0 && length < 4096 ? utf8_of(buffer, static_cast<int>(length))
-                                                   : std::string(host_name);
-    // The report heading has always shown names in capitals.
-    for (char& c : path)
-        c = upper_ascii(c);
-    return path;
+    return length > 0 && length < 4096 ? utf8_of(buffer, static_cast<int>(length))
+                                       : std::string(host_name);
 }
