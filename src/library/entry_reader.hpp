@@ -103,12 +103,13 @@ inline std::uint16_t read_ext_count(library_cursor& cursor) {
     return cursor.word(fault_place::ext_count);
 }
 // The fields of an external record from its head (name and parameter count) and its use count.
-inline external_record decode_external(const unsigned char* head, const unsigned char* uses) {
-    external_record record;
+// They are stored in the caller's record one by one: a record built aside and copied whole would
+// be read back as one wide load of narrower stores, which the processor cannot forward.
+inline void decode_external(external_record& record, const unsigned char* head,
+                            const unsigned char* uses) {
     std::memcpy(record.ext_name, head, sizeof record.ext_name);
     record.ext_nparams = word_at(head, 12);
     record.ext_uses = word_at(uses, 0);
-    return record;
 }
 // The record's name, its parameter count, then (its parameter records passed over) its use count.
 // A record whose head, parameter records and use count are all in the buffer is taken in one
@@ -120,7 +121,9 @@ inline external_record read_external(library_cursor& cursor) {
         std::size_t uses_at = head_length + 4 * std::size_t{word_at(ahead.data(), 12)};
         if (ahead.size() >= uses_at + 2) {
             cursor.consume(uses_at + 2);
-            return decode_external(ahead.data(), ahead.data() + uses_at);
+            external_record record;
+            decode_external(record, ahead.data(), ahead.data() + uses_at);
+            return record;
         }
     }
     unsigned char head_scratch[head_length];
@@ -134,7 +137,9 @@ inline external_record read_external(library_cursor& cursor) {
     cursor.skip(4 * std::int64_t{word_at(head, 12)});
     unsigned char uses_scratch[2] = {0, 0};
     const unsigned char* uses = cursor.take(2, uses_scratch, fault_place::external_record);
-    return decode_external(head, uses ? uses : uses_scratch);
+    external_record record;
+    decode_external(record, head, uses ? uses : uses_scratch);
+    return record;
 }
 // The steps below read straight from `ahead`, what the buffer holds from the position on (see
 // library_cursor::buffered), and move it behind what they read; the caller consumes as many
@@ -165,7 +170,7 @@ inline std::size_t take_buffered_external(std::span<const unsigned char>& ahead,
     if (ahead.size() < uses_at + 2) return 0;
     std::size_t end = uses_at + 2 + 4 * std::size_t{word_at(ahead.data(), uses_at)};
     if (ahead.size() < end) return 0;
-    record = decode_external(ahead.data(), ahead.data() + uses_at);
+    decode_external(record, ahead.data(), ahead.data() + uses_at);
     ahead = ahead.subspan(end);
     return end;
 }
