@@ -106,18 +106,24 @@ void interpret_command_line(host_context& host, std::span<const std::string_view
     }
     scan_options(name, options);
     split_name parts = split(name);
+    bool found = false; // `name` was tested and exists
     if (parts.extension.empty()) {
         std::string stem = parts.directory + parts.base;
         name = stem + (options.mode == listing_mode::image ? ".B22" : ".P22");
-        if (!file_exists(host, name)) name = stem + ".T22";
-        if (!file_exists(host, name)) name = stem;
+        found = file_exists(host, name);
+        if (!found) {
+            name = stem + ".T22";
+            found = file_exists(host, name);
+        }
+        if (!found) name = stem;
     }
     for (std::uint16_t n = 2; n <= params.list.count; ++n) {
         std::string copy(get_param(params.list, n));
         scan_options(copy, options);
     }
     options.library_name = name.substr(0, max_text);
-    if (!file_exists(host, options.library_name)) {
+    // A name found with its extension is not tested again, unless the cut made it another name.
+    if (!(found && options.library_name == name) && !file_exists(host, options.library_name)) {
         std::string message = "*** File does not exist: ";
         std::size_t name_at = message.size();
         message += options.library_name;

@@ -144,7 +144,8 @@ void dump_code(listing_context& ctx, const module_descriptor& d) {
     out.put("      00    date    time  ");
     std::int64_t code_length = code_length_of(d);
     std::int64_t j = 4;
-    dump_path path = fastest_dump_path();
+    if (!ctx.state.dump) ctx.state.dump = fastest_dump_path();
+    dump_path path = *ctx.state.dump;
     while (j < code_length) {
         auto bytes = read_code(ctx.cursor, code_length - j);
         check_step(ctx, d);

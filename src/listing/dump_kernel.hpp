@@ -41,7 +41,7 @@ enum class dump_path : std::uint8_t { plain, vector, avx2 };
 // Whether `path` runs here: plain and vector always, avx2 where the build made it and the CPU
 // has AVX2.
 bool dump_path_runs(dump_path path);
-// The fastest path that runs here; the listing asks once per dump.
+// The fastest path that runs here; the listing asks once per run.
 dump_path fastest_dump_path();
 
 // Writes `lines` whole lines for the 16 * `lines` bytes at `bytes`, the first line at `offset` (a

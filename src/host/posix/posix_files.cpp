@@ -239,8 +239,8 @@ std::unique_ptr<file_backend> posix_file_system::open(std::string_view dos_name,
         }
         standard_input_taken_ = true;
     } else {
-        host_path found = host_path_of(dos_name);
-        path = std::move(found.path);
+        host_path found = look_up(dos_name);
+        path = found.path;
         if (path.empty()) {
             error = dos_code::file_not_found;
             return nullptr;
@@ -257,6 +257,7 @@ std::unique_ptr<file_backend> posix_file_system::open(std::string_view dos_name,
             fd = calls_.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
             if (fd < 0) {
                 error = dos_error_of(errno);
+                found_name_.clear();
                 return nullptr;
             }
         }
@@ -270,6 +271,14 @@ std::unique_ptr<file_backend> posix_file_system::open(std::string_view dos_name,
     if (S_ISFIFO(info.st_mode) && !path.empty())
         return std::make_unique<posix_file>(calls_, fd, parked_, std::move(path));
     return posix_file_of(calls_, fd);
+}
+
+// The host path of a DOS name, from the last lookup when it was of the same name and found it.
+host_path posix_file_system::look_up(std::string_view dos_name) {
+    if (!found_name_.empty() && found_name_ == dos_name) return found_;
+    found_ = host_path_of(dos_name);
+    found_name_ = found_.path.empty() ? std::string() : std::string(dos_name);
+    return found_;
 }
 
 posix_file_system::~posix_file_system() {

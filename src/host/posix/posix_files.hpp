@@ -19,6 +19,14 @@ struct parked_fifo {
     std::string path;
 };
 
+// The host path that a DOS name stands for, empty when no host file can have that name, and
+// whether other whole names matched it as well when case is ignored.
+struct host_path {
+    std::string path;
+    bool others = false;
+};
+host_path host_path_of(std::string_view dos_name);
+
 class posix_file_system final : public file_system {
   public:
     explicit posix_file_system(system_calls& calls = real_system_calls()) : calls_(calls) {}
@@ -32,20 +40,18 @@ class posix_file_system final : public file_system {
     system_calls& calls() const { return calls_; }
 
   private:
+    host_path look_up(std::string_view dos_name);
+
     system_calls& calls_;
     bool standard_input_taken_ = false;
     std::string said_others_of_; // the last path that other names matched too
     parked_fifo parked_;
+    // The last name that was found, and its host path, forgotten when its open fails: the tests
+    // of a name's existence and the open that follows them look the name up once.
+    std::string found_name_;
+    host_path found_;
 };
 
 // A descriptor open for reading as a file of the host: its reads, size, repositioning, stamp and
 // close are made through `calls`, which must outlive it.
 std::unique_ptr<file_backend> posix_file_of(system_calls& calls, int fd);
-
-// The host path that a DOS name stands for, empty when no host file can have that name, and
-// whether other whole names matched it as well when case is ignored.
-struct host_path {
-    std::string path;
-    bool others = false;
-};
-host_path host_path_of(std::string_view dos_name);
