@@ -87,10 +87,10 @@ void read_module(library_cursor& cursor, catalog_module& m) {
     if (!m.library) return;
     std::uint16_t ext_count = read_ext_count(cursor);
     for (std::uint32_t i = 0; i < ext_count && !cursor.failed(); ++i) {
-        external_record record = read_external(cursor);
+        external_record& record = m.externals.emplace_back();
+        read_external(cursor, record);
         skip_calls(cursor, record);
         if (record.ext_uses > most_uses) m.warnings.push_back(uses_warning(record));
-        m.externals.push_back(record);
     }
     m.tail_count = read_tail_count(cursor);
     skip_tail(cursor, m.tail_count);
@@ -132,7 +132,7 @@ std::optional<catalog_error> walk_catalog(library_cursor& cursor, bool image,
     for (std::uint64_t nr = 1;; ++nr) {
         poll_break();
         m.entry = {};
-        m.params = {};
+        m.params.count = 0; // the pairs behind the count are never read
         m.params_read = false;
         m.externals.clear();
         m.tail_count = 0;

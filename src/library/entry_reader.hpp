@@ -111,25 +111,28 @@ inline void decode_external(external_record& record, const unsigned char* head,
     record.ext_nparams = word_at(head, 12);
     record.ext_uses = word_at(uses, 0);
 }
-// The record's name, its parameter count, then (its parameter records passed over) its use count.
-// A record whose head, parameter records and use count are all in the buffer is taken in one
-// step; otherwise piece by piece.
-inline external_record read_external(library_cursor& cursor) {
+// The record's name, its parameter count, then (its parameter records passed over) its use count,
+// into `record` (where the caller keeps it, so it is never copied whole right after its fields
+// were stored). A record whose head, parameter records and use count are all in the buffer is
+// taken in one step; otherwise piece by piece.
+inline void read_external(library_cursor& cursor, external_record& record) {
     constexpr std::size_t head_length = 14;
     std::span<const unsigned char> ahead = cursor.buffered();
     if (ahead.size() >= head_length) {
         std::size_t uses_at = head_length + 4 * std::size_t{word_at(ahead.data(), 12)};
         if (ahead.size() >= uses_at + 2) {
             cursor.consume(uses_at + 2);
-            external_record record;
             decode_external(record, ahead.data(), ahead.data() + uses_at);
-            return record;
+            return;
         }
     }
     unsigned char head_scratch[head_length];
     const unsigned char* head =
         cursor.take(head_length, head_scratch, fault_place::external_record);
-    if (!head) return {};
+    if (!head) {
+        record = {};
+        return;
+    }
     if (head != head_scratch) {
         std::memcpy(head_scratch, head, head_length);
         head = head_scratch;
@@ -137,9 +140,7 @@ inline external_record read_external(library_cursor& cursor) {
     cursor.skip(4 * std::int64_t{word_at(head, 12)});
     unsigned char uses_scratch[2] = {0, 0};
     const unsigned char* uses = cursor.take(2, uses_scratch, fault_place::external_record);
-    external_record record;
     decode_external(record, head, uses ? uses : uses_scratch);
-    return record;
 }
 // The steps below read straight from `ahead`, what the buffer holds from the position on (see
 // library_cursor::buffered), and move it behind what they read; the caller consumes as many

@@ -91,7 +91,7 @@ void walk_externals(listing_context& ctx, const module_descriptor& d) {
                 look_again();
             }
         } else {
-            record = read_external(cursor);
+            read_external(cursor, record);
             check_step(ctx, d);
             if (ctx.mode == listing_mode::all) write_all_line(ctx, record);
             skip_calls(cursor, record);

@@ -220,12 +220,14 @@ TEST(read_external, name_counts_and_the_records_passed_over) {
     read_object_stamp(h.cursor);
     skip_code(h.cursor, entry.d);
     ASSERT_EQ(read_ext_count(h.cursor), 2);
-    external_record first = read_external(h.cursor);
+    external_record first;
+    read_external(h.cursor, first);
     EXPECT_EQ(std::string(first.ext_name, 5), "FIRST");
     EXPECT_EQ(first.ext_nparams, 2);
     EXPECT_EQ(first.ext_uses, 3);
     skip_calls(h.cursor, first);
-    external_record second = read_external(h.cursor);
+    external_record second;
+    read_external(h.cursor, second);
     EXPECT_EQ(std::string(second.ext_name, 6), "SECOND");
     EXPECT_EQ(second.ext_uses, 1);
     skip_calls(h.cursor, second);
