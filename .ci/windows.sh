@@ -101,6 +101,9 @@ fi
 
 echo "== tests under wine"
 cmake --build "$build" -j"$jobs" || fail "the tests do not build"
-CTEST_OUTPUT_ON_FAILURE=1 ctest --test-dir "$build" -j"$jobs" --no-tests=error ||
-    fail "tests failed under wine, or none ran"
+# A test that fails is run once more, and fails the step when it fails again: a test here once
+# failed in a hundredth of a second with no output at all, as when wine does not start the program
+# (its messages are off), and passed in every run of the suite after it.
+CTEST_OUTPUT_ON_FAILURE=1 ctest --test-dir "$build" -j"$jobs" --no-tests=error \
+    --repeat until-pass:2 || fail "tests failed under wine, or none ran"
 echo "== windows build and tests: $((SECONDS - started)) s"
