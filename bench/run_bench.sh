@@ -623,9 +623,9 @@ instructions() {
 mega() { with_unit "$(calc "${1:-x} / 1e6" 3)" "M Ir"; }
 if command -v valgrind >/dev/null 2>&1; then
     declare -A after before
-    for spec in "LOOKUP /q:small:/q" "ALL /a:small:/a/q" "PARAMS /p:small:/p/q" \
+    for measured in "LOOKUP /q:small:/q" "ALL /a:small:/a/q" "PARAMS /p:small:/p/q" \
         "COMPILER /c:small:/c/q" "DETAIL /d:code1m:/d/q" "start-up /q:empty:/q"; do
-        IFS=: read -r mode lib switches <<<"$spec"
+        IFS=: read -r mode lib switches <<<"$measured"
         key=${mode%% *}
         w="callgrind, 10k modules"
         [ "$lib" = code1m ] && w="callgrind, 1 MB of code"
