@@ -15,7 +15,8 @@ class json_lines final : public catalog_writer {
     explicit json_lines(console_output& out) : out_(out), stream_(out), w_(stream_.buffer()) {}
 
     void file(const catalog_file& f) override {
-        escape_path(f);
+        // The file's path as a JSON string, escaped once for all the records that name it.
+        path_json_ = json_string(f.path_utf8.utf8);
         module_head_ = "{\"record\":\"module\",\"path\":";
         module_head_ += path_json_;
         module_head_ += ",\"nr\":";
@@ -26,12 +27,11 @@ class json_lines final : public catalog_writer {
     // The most common record, laid out straight into standard output's buffer.
     void module(const catalog_file&, const catalog_module& m) override {
         out_.put(module_head_);
-        if (char* at = out_.reserve(24)) {
-            char* end = m.nr <= UINT32_MAX
-                            ? rapidjson::internal::u32toa(static_cast<std::uint32_t>(m.nr), at)
-                            : rapidjson::internal::u64toa(m.nr, at);
-            out_.commit(static_cast<std::size_t>(end - at));
-        }
+        out_.put_laid_out(24, [&](char* at) {
+            return m.nr <= UINT32_MAX
+                       ? rapidjson::internal::u32toa(static_cast<std::uint32_t>(m.nr), at)
+                       : rapidjson::internal::u64toa(m.nr, at);
+        });
         put_module_members(console_, m);
         out_.put(std::string_view("}\n", 2));
     }
@@ -49,13 +49,6 @@ class json_lines final : public catalog_writer {
         w_.StartObject();
         w_.fixed_key("record");
         w_.plain_string(std::string_view(record, size - 1));
-    }
-    // The file's path as a JSON string, escaped once for all the records that name it.
-    void escape_path(const catalog_file& f) {
-        rapidjson::StringBuffer escaped;
-        json_writer writer(escaped);
-        writer.text(f.path_utf8.utf8);
-        path_json_.assign(escaped.GetString(), escaped.GetSize());
     }
     void write_path(const catalog_file&) {
         w_.fixed_key("path");

@@ -105,14 +105,6 @@ char* put_point_number(char* at, std::uint8_t major, std::uint8_t minor) {
     return at;
 }
 
-// A text as a JSON string, quotes and all, escaped as the writer escapes every string.
-std::string json_string(std::string_view text) {
-    rapidjson::StringBuffer escaped;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(escaped);
-    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-    return std::string(escaped.GetString(), escaped.GetSize());
-}
-
 // A name as the catalog shows it (see json_writer::name), as a JSON string.
 std::string name_json(std::string_view bytes) {
     return json_string(ascii_only(bytes) ? std::string(bytes) : byte_text(bytes));
@@ -129,8 +121,6 @@ bool plain_field(const char (&field)[12], std::size_t n) {
     } else {
         constexpr std::uint64_t ones = 0x0101010101010101ull, high = 0x80 * ones,
                                 low7 = 0x7F * ones, letters = 'A' * ones;
-        // The top bit of every byte of `x` that is zero, and only of those.
-        auto zero_bytes = [](std::uint64_t x) { return ~(((x & low7) + low7) | x | low7); };
         // The top bit of every byte that is not plain: above 0x7E, below a blank, '"' or '\'.
         auto odd_bytes = [&](std::uint64_t x) {
             std::uint64_t seven = x & low7;
@@ -341,6 +331,13 @@ void write_file_members(json_writer& w, const catalog_file& f) {
         w.plain_string(time_text_of(*f.modified));
     else
         w.Null();
+}
+
+std::string json_string(std::string_view text) {
+    rapidjson::StringBuffer escaped;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(escaped);
+    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    return std::string(escaped.GetString(), escaped.GetSize());
 }
 
 // The record is laid out in pieces, each behind a bound on its size: every string but the names

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "catalog/catalog_writer.hpp"
 #include "catalog/field_texts.hpp"
@@ -112,6 +113,10 @@ inline void close_document(json_writer& w, record_buffer& stream) {
     stream.put('\n');
     stream.flush();
 }
+
+// A text as a JSON string, quotes and all, escaped as the writer escapes every string: for a text
+// laid out once and copied into many records.
+std::string json_string(std::string_view text);
 
 // The members of a file record: path, path_hex, kind, bytes, modified.
 void write_file_members(json_writer& w, const catalog_file& f);

@@ -16,10 +16,7 @@ class xref_json {
         : table_(table), stream_(out), w_(stream_.buffer()) {
         for (const std::string& path : table.paths()) {
             paths_.push_back(path_text_of(path).utf8);
-            rapidjson::StringBuffer escaped;
-            json_writer writer(escaped);
-            writer.text(paths_.back());
-            path_json_.emplace_back(escaped.GetString(), escaped.GetSize());
+            path_json_.push_back(json_string(paths_.back()));
         }
     }
 

@@ -73,6 +73,12 @@ class console_output {
         return buffer_ + used_;
     }
     void commit(std::size_t count) { used_ += count; }
+    // A piece of at most `most` bytes laid out straight into the buffer by `write`, which is given
+    // where to start and returns the end of what it wrote; while a code is pending the piece is
+    // dropped without being laid out.
+    template <typename writer> void put_laid_out(std::size_t most, writer write) {
+        if (char* into = reserve(most)) commit(static_cast<std::size_t>(write(into) - into));
+    }
     // How many bytes the buffer takes before it must be written out.
     std::size_t room() const { return capacity - used_; }
 

@@ -102,6 +102,14 @@ struct external_record {
 inline std::uint16_t read_ext_count(library_cursor& cursor) {
     return cursor.word(fault_place::ext_count);
 }
+// An external record's head: its 12-byte name and its parameter count.
+inline constexpr std::size_t external_head_length = 14;
+// Where the use count of the external record at the front of `bytes` lies, behind its head and its
+// parameter records; 0 when its head is not all there.
+inline std::size_t external_uses_at(std::span<const unsigned char> bytes) {
+    if (bytes.size() < external_head_length) return 0;
+    return external_head_length + 4 * std::size_t{word_at(bytes.data(), 12)};
+}
 // The fields of an external record from its head (name and parameter count) and its use count.
 // They are stored in the caller's record one by one: a record built aside and copied whole would
 // be read back as one wide load of narrower stores, which the processor cannot forward.
@@ -116,25 +124,22 @@ inline void decode_external(external_record& record, const unsigned char* head,
 // were stored). A record whose head, parameter records and use count are all in the buffer is
 // taken in one step; otherwise piece by piece.
 inline void read_external(library_cursor& cursor, external_record& record) {
-    constexpr std::size_t head_length = 14;
     std::span<const unsigned char> ahead = cursor.buffered();
-    if (ahead.size() >= head_length) {
-        std::size_t uses_at = head_length + 4 * std::size_t{word_at(ahead.data(), 12)};
-        if (ahead.size() >= uses_at + 2) {
-            cursor.consume(uses_at + 2);
-            decode_external(record, ahead.data(), ahead.data() + uses_at);
-            return;
-        }
+    if (std::size_t uses_at = external_uses_at(ahead);
+        uses_at != 0 && ahead.size() >= uses_at + 2) {
+        cursor.consume(uses_at + 2);
+        decode_external(record, ahead.data(), ahead.data() + uses_at);
+        return;
     }
-    unsigned char head_scratch[head_length];
+    unsigned char head_scratch[external_head_length];
     const unsigned char* head =
-        cursor.take(head_length, head_scratch, fault_place::external_record);
+        cursor.take(external_head_length, head_scratch, fault_place::external_record);
     if (!head) {
         record = {};
         return;
     }
     if (head != head_scratch) {
-        std::memcpy(head_scratch, head, head_length);
+        std::memcpy(head_scratch, head, external_head_length);
         head = head_scratch;
     }
     cursor.skip(4 * std::int64_t{word_at(head, 12)});
@@ -165,10 +170,8 @@ inline std::size_t take_buffered_skip(std::span<const unsigned char>& ahead, std
 // decodes them.
 inline std::size_t take_buffered_external(std::span<const unsigned char>& ahead,
                                           external_record& record) {
-    constexpr std::size_t head_length = 14;
-    if (ahead.size() < head_length + 2) return 0;
-    std::size_t uses_at = head_length + 4 * std::size_t{word_at(ahead.data(), 12)};
-    if (ahead.size() < uses_at + 2) return 0;
+    std::size_t uses_at = external_uses_at(ahead);
+    if (uses_at == 0 || ahead.size() < uses_at + 2) return 0;
     std::size_t end = uses_at + 2 + 4 * std::size_t{word_at(ahead.data(), uses_at)};
     if (ahead.size() < end) return 0;
     decode_external(record, ahead.data(), ahead.data() + uses_at);

@@ -4,6 +4,7 @@
 
 #include "failure/key_service.hpp"
 #include "listing/page_control.hpp"
+#include "listing/shown_name.hpp"
 #include "listing/stop_on_failure.hpp"
 #include "text/format.hpp"
 
@@ -14,28 +15,19 @@ void warn_externals(console_output& out, std::uint16_t count) {
     out.line_end();
 }
 
-// A line of an external's name and use count, written straight into the console's buffer; while an
-// output code is pending the console takes nothing, and the line is laid out where it is dropped.
+// A line of an external's name and use count, laid out straight into the console's buffer.
 void write_all_line(listing_context& ctx, const external_record& record) {
     count_line(ctx);
     console_output& out = ctx.out();
     constexpr std::size_t most = 96;
-    char dropped[most];
-    char* into = out.reserve(most);
-    char* at = into ? into : dropped;
-    std::memset(at, ' ', 15);
-    at += 15;
-    char* name = at;
-    std::memcpy(at, record.ext_name, sizeof record.ext_name);
-    at += name_length(record.ext_name);
-    mark_controls(name, at, out.file_text_filter());
-    constexpr std::string_view called = "  external called ";
-    std::memcpy(at, called.data(), called.size());
-    at = put_decimal_right(at + called.size(), record.ext_uses, 3);
-    constexpr std::string_view times = " time(s)\r\n";
-    std::memcpy(at, times.data(), times.size());
-    at += times.size();
-    if (into) out.commit(static_cast<std::size_t>(at - into));
+    out.put_laid_out(most, [&](char* at) {
+        std::memset(at, ' ', 15);
+        at += 15;
+        at = put_shown_name(at, record.ext_name, out.file_text_filter());
+        at = put_text(at, "  external called ");
+        at = put_decimal_right(at, record.ext_uses, 3);
+        return put_text(at, " time(s)\r\n");
+    });
 }
 
 void warn_uses(listing_context& ctx, const external_record& record) {

@@ -1,6 +1,7 @@
 #include "listing/module_line.hpp"
 
 #include "library/module_kind.hpp"
+#include "listing/shown_name.hpp"
 #include "listing/stop_on_failure.hpp"
 #include "text/format.hpp"
 
@@ -22,11 +23,6 @@ struct kind_columns {
 };
 constexpr kind_columns kinds;
 
-char* put_text(char* into, std::string_view text) {
-    std::memcpy(into, text.data(), text.size());
-    return into + text.size();
-}
-
 // Everything before the reads of the parameter list and the object date.
 char* put_first_piece(char* at, const listing_context& ctx, const module_descriptor& d,
                       std::uint16_t module_nr) {
@@ -41,10 +37,7 @@ char* put_first_piece(char* at, const listing_context& ctx, const module_descrip
         std::memset(at, ' ', 30);
         return at + 30;
     }
-    char* name = at;
-    std::memcpy(at, d.name, 12);
-    at += name_length(d.name);
-    mark_controls(name, at, ctx.host.out.file_text_filter());
+    at = put_shown_name(at, d.name, ctx.host.out.file_text_filter());
     std::memcpy(at, "  ", 2);
     at += 2;
     if (ctx.mode == listing_mode::compiler) {
@@ -96,15 +89,6 @@ char* put_last_piece(char* at, const module_descriptor& d, object_stamp stamp) {
     std::memcpy(at, "\r\n", 2);
     return at + 2;
 }
-
-// A piece of the line written straight into the console's buffer; while an output code is pending
-// the console takes nothing, and the piece is laid out where it is dropped.
-template <typename writer> void put_piece(console_output& out, writer write) {
-    char dropped[most_per_piece];
-    char* into = out.reserve(most_per_piece);
-    char* end = write(into ? into : dropped);
-    if (into) out.commit(static_cast<std::size_t>(end - into));
-}
 } // namespace
 
 void write_module_line(listing_context& ctx, const module_entry& entry, std::uint16_t module_nr) {
@@ -113,7 +97,8 @@ void write_module_line(listing_context& ctx, const module_entry& entry, std::uin
     // object date, and the rest, so a failed read ends the line where the output stood. A SUM
     // entry's number, kind word and blanks go out before its object date is read too.
     console_output& out = ctx.out();
-    put_piece(out, [&](char* at) { return put_first_piece(at, ctx, d, module_nr); });
+    out.put_laid_out(most_per_piece,
+                     [&](char* at) { return put_first_piece(at, ctx, d, module_nr); });
     if (d.work != work_sum) {
         if (ctx.mode == listing_mode::params) {
             read_params(ctx.cursor, d, ctx.state.params);
@@ -124,5 +109,5 @@ void write_module_line(listing_context& ctx, const module_entry& entry, std::uin
     }
     object_stamp stamp = read_object_stamp(ctx.cursor);
     check_step(ctx, d);
-    put_piece(out, [&](char* at) { return put_last_piece(at, d, stamp); });
+    out.put_laid_out(most_per_piece, [&](char* at) { return put_last_piece(at, d, stamp); });
 }

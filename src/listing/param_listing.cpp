@@ -1,32 +1,42 @@
 #include "listing/param_listing.hpp"
 
+#include <cstring>
+
 #include "library/param_code.hpp"
 #include "listing/page_control.hpp"
 #include "text/format.hpp"
-#include "text/line_text.hpp"
+
+namespace {
+// The most a parameter's line takes, with the room the writers may fill behind a field.
+constexpr std::size_t most_per_line = 96;
+
+// "  NN: kind    class         size bytes" for the parameter numbered `nr`.
+char* put_param_line(char* at, unsigned nr, const param_pair& pair) {
+    decoded_param param = decode_param(pair.param_code);
+    std::memset(at, ' ', 13);
+    at = put_decimal_right(at + 13, nr, 2);
+    at = put_text(at, ": ");
+    at = put_text(at, param_kind_text[param.kind]);
+    *at++ = ' ';
+    if (param.param_class >= 1 && param.param_class <= std::size(param_class_text)) {
+        at = put_text(at, param_class_text[param.param_class - 1]);
+    } else {
+        // A class outside the table is named by its number.
+        at = put_text(at, param_class_prefix);
+        char* digits = at;
+        at = put_decimal(at, param.param_class);
+        for (std::size_t count = static_cast<std::size_t>(at - digits); count < 3; ++count)
+            *at++ = ' ';
+    }
+    at = put_decimal_right(at, pair.param_size, 6);
+    return put_text(at, " bytes\r\n");
+}
+} // namespace
 
 void print_param_table(listing_context& ctx, const param_table& table) {
     for (std::uint16_t i = 0; i < table.count; ++i) {
         count_line(ctx);
-        decoded_param param = decode_param(table.pairs[i].param_code);
-        line_text line;
-        line.blanks(13);
-        line.set_end(put_decimal_right(line.end(), i + 1u, 2));
-        line.add(": ");
-        line.add(param_kind_text[param.kind]);
-        line.add(" ");
-        if (param.param_class >= 1 && param.param_class <= std::size(param_class_text)) {
-            line.add(param_class_text[param.param_class - 1]);
-        } else {
-            // A class outside the table is named by its number.
-            line.add(param_class_prefix);
-            char* at = put_decimal(line.end(), param.param_class);
-            std::size_t digits = static_cast<std::size_t>(at - line.end());
-            line.set_end(at);
-            if (digits < 3) line.blanks(3 - digits);
-        }
-        line.set_end(put_decimal_right(line.end(), table.pairs[i].param_size, 6));
-        line.add(" bytes\r\n");
-        ctx.out().put(line.view());
+        ctx.out().put_laid_out(
+            most_per_line, [&](char* at) { return put_param_line(at, i + 1u, table.pairs[i]); });
     }
 }

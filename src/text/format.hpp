@@ -31,6 +31,11 @@ inline constexpr digit_pairs decimal_pairs;
 //
 // The short cases a report line is made of are written inline; the rest out of line.
 
+// The bytes of `text`.
+inline char* put_text(char* into, std::string_view text) {
+    std::memcpy(into, text.data(), text.size());
+    return into + text.size();
+}
 // The two digits of `value` (below 100).
 inline char* put_pair(char* into, unsigned value) {
     std::memcpy(into, decimal_pairs.text + 2 * value, 2);
@@ -100,13 +105,15 @@ short_text hex_text(std::uint16_t w);
 short_text date_text(std::uint16_t w);
 // hh.mm of a packed time word (hour in bits 10-6, minute 5-0; bits 15-11 ignored), never tested.
 short_text time_text(std::uint16_t w);
+// The top bit of every byte of `x` that is zero, and only of those: eight bytes tested at once.
+inline std::uint64_t zero_bytes(std::uint64_t x) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((x & low7) + low7) | x | low7);
+}
 // Where the first '#' of a 12-byte name stands (12 when there is none): eight bytes, then four,
 // each tested at once for the byte.
 inline std::size_t name_length(const char (&field)[12]) {
-    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
     constexpr std::uint64_t marks = 0x2323232323232323ull; // '#' in every byte
-    // The top bit of every byte of `x` that is zero, and only of those.
-    auto zero_bytes = [](std::uint64_t x) { return ~(((x & low7) + low7) | x | low7); };
     auto first = [](std::uint64_t found) {
         if constexpr (std::endian::native == std::endian::little)
             return static_cast<std::size_t>(std::countr_zero(found)) / 8;

@@ -11,9 +11,9 @@
 #include "host/memory_files.hpp"
 #include "host_files.hpp"
 #include "library_builder.hpp"
+#include "listing/shown_name.hpp"
 #include "run_in_process.hpp"
 #include "test_console.hpp"
-#include "text/line_text.hpp"
 
 namespace {
 
@@ -88,9 +88,10 @@ TEST(console_output, file_text_shows_control_bytes_as_marks_only_on_a_terminal) 
         EXPECT_EQ(sink.text.substr(256), "\r\n\f");
 
         // A name put into a report line passes the same filter, up to its '#'.
-        line_text line;
-        line.add_name(name, host->out.file_text_filter());
-        EXPECT_EQ(line.view(), k.name_shown) << static_cast<int>(k.filter);
+        char line[12];
+        char* end = put_shown_name(line, name, host->out.file_text_filter());
+        EXPECT_EQ(std::string_view(line, static_cast<std::size_t>(end - line)), k.name_shown)
+            << static_cast<int>(k.filter);
     }
 }
 

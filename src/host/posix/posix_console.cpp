@@ -69,10 +69,7 @@ int posix_keys::read_byte(int fd) {
         if (got < 0 && errno == EINTR) continue;
         // Standard input inherited in non-blocking mode is waited for as a blocking read waits;
         // a break ends the wait.
-        if (got < 0 && errno == EAGAIN) {
-            pollfd watch{fd, POLLIN, 0};
-            if (calls_.poll(&watch, 1, -1) >= 0 || errno == EINTR) continue;
-        }
+        if (got < 0 && errno == EAGAIN && wait_until_readable(calls_, fd)) continue;
         return key_end_of_input;
     }
 }

@@ -135,7 +135,8 @@ class posix_file final : public file_backend {
             if (errno == EINTR && !break_requested.load()) continue;
             // A descriptor inherited in non-blocking mode (standard input, say) is waited for as
             // a blocking read waits, so a slow writer loses nothing; a break ends the wait too.
-            if (errno == EAGAIN && wait_until_readable()) continue;
+            if (errno == EAGAIN && !break_requested.load() && wait_until_readable(calls_, fd_))
+                continue;
             error = dos_error_of(errno);
             return 0;
         }
@@ -194,17 +195,6 @@ class posix_file final : public file_backend {
     }
 
   private:
-    // False, with errno set, when the wait fails or a break ends it.
-    bool wait_until_readable() {
-        if (break_requested.load()) {
-            errno = EINTR;
-            return false;
-        }
-        pollfd watch{fd_, POLLIN, 0};
-        if (calls_.poll(&watch, 1, -1) >= 0) return true;
-        return errno == EINTR && !break_requested.load();
-    }
-
     system_calls& calls_;
     int fd_;
     parked_fifo* park_ = nullptr;

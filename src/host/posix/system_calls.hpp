@@ -1,4 +1,5 @@
 #pragma once
+#include <cerrno>
 #include <cstddef>
 #include <poll.h>
 #include <sys/stat.h>
@@ -30,3 +31,11 @@ class system_calls {
 
 // The real calls, shared by every object of the host that is not given others.
 system_calls& real_system_calls();
+
+// Waits until `fd`, a descriptor in non-blocking mode whose read found nothing (EAGAIN), can be
+// read, as a blocking read waits: true when it can, or when a signal ended the wait (the caller
+// looks at the break flag before it reads again); false, with errno set, when the wait failed.
+inline bool wait_until_readable(system_calls& calls, int fd) {
+    pollfd watch{fd, POLLIN, 0};
+    return calls.poll(&watch, 1, -1) >= 0 || errno == EINTR;
+}
