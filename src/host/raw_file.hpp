@@ -14,16 +14,13 @@
 // Reads are served from a buffer; a move inside the buffer costs no system call. A failed
 // operation leaves its code in the pending I/O result instead of reporting it.
 //
-// A regular file of at least map_from bytes whose host can map it is read in place instead: the
-// buffer is then a window of the mapping, and the bytes are never copied. A file cut while it is
-// mapped shows zeros behind its new end; its size is asked again at every new window, at the end
-// and at the close. A position behind the new end is the end of the file, as for a file that is
-// read; when the file no longer reaches what was read from it, that is a read fault.
+// The buffer is large enough that a walk of a big library takes few system calls, and small
+// enough to stay in the processor's second-level cache, where the bytes the system copied into
+// it are read at once. Copying the file is cheaper on current systems than mapping it: mapping
+// costs the system a page table entry for every page, even where the walk reads one line of it.
 class raw_file {
   public:
-    static constexpr std::size_t buffer_size = 64 * 1024;
-    static constexpr std::int64_t map_from = 1024 * 1024;
-    static constexpr std::size_t window_size = 1024 * 1024;
+    static constexpr std::size_t buffer_size = 256 * 1024;
 
     // The name the file was opened with, exactly as given.
     const std::string& name() const { return name_; }
@@ -81,15 +78,6 @@ class raw_file {
         return {reinterpret_cast<const unsigned char*>(data_ + next_), end_ - next_};
     }
     void consume(std::size_t count) { next_ += count; }
-    // Asks the processor to start loading the buffered bytes up to `distance` behind the position,
-    // a cache line at a time, those it was asked for before left out: a hint, nothing is read.
-    // A walk that asks at every step reads a file in place as one stream, at its own pace.
-    void prefetch(std::size_t distance) {
-        std::size_t to = end_ - next_ < distance ? end_ : next_ + distance;
-        if (prefetched_ < next_ || prefetched_ > to) prefetched_ = next_;
-        for (; prefetched_ < to; prefetched_ += 64)
-            __builtin_prefetch(data_ + prefetched_);
-    }
     // Moves a stream (whose size cannot be known) forward by reading; false when it ends first.
     bool skip_forward(host_context& host, std::int64_t count);
     // True when no byte is left to read. Finding that out may take a read, which can fail: its
@@ -98,20 +86,6 @@ class raw_file {
     file_stamp stamp(host_context& host);
 
   private:
-    // True when the file is still as long as what was read from it. A file that was cut leaves
-    // the read fault pending.
-    bool still_whole(host_context& host);
-    bool fill_window(host_context& host);
-    void release_window();
-    // Decides, at the first fill, whether the file is read in place.
-    void choose_mapping(host_context& host);
-    // Keeps the furthest position read up to in a window (a position that a move has set and no
-    // read has reached yet does not count).
-    void note_position() {
-        if (end_ == 0) return;
-        std::int64_t at = buffer_start_ + static_cast<std::int64_t>(next_);
-        if (at > furthest_) furthest_ = at;
-    }
     std::size_t read_slow(host_context& host, char* into, std::size_t count);
     std::int64_t position_slow(host_context& host);
     void seek_slow(host_context& host, std::int64_t where);
@@ -125,16 +99,10 @@ class raw_file {
     // Where the buffered bytes are while there are none: never null, so that a copy of none of
     // them is a copy from somewhere.
     static constexpr char no_bytes[1] = {};
-    const char* data_ = no_bytes; // the buffered bytes: in buffer_, or in the mapped window
-    std::size_t prefetched_ = 0;  // prefetch has asked for the bytes of data_ up to here
+    const char* data_ = no_bytes; // the buffered bytes: buffer_ once it is there
     std::size_t next_ = 0, end_ = 0;
-    std::int64_t buffer_start_ = 0;         // file position of data_[0]
-    const unsigned char* window_ = nullptr; // the mapping that data_ points into, if any
-    std::size_t window_length_ = 0;
-    enum class read_way : std::uint8_t { undecided, copy, map } way_ = read_way::undecided;
-    std::size_t map_unit_ = 0;     // the backend's mapping granularity
-    std::int64_t furthest_ = 0;    // the furthest position read up to, while mapped
-    std::int64_t known_size_ = -1; // -1: a stream, when size_known_
-    bool size_known_ = false;      // the host was asked once, and answered
-    bool at_eof_ = false;          // the backend delivered 0 bytes at buffer_start_ + end_
+    std::int64_t buffer_start_ = 0; // file position of data_[0]
+    std::int64_t known_size_ = -1;  // -1: a stream, when size_known_
+    bool size_known_ = false;       // the host was asked once, and answered
+    bool at_eof_ = false;           // the backend delivered 0 bytes at buffer_start_ + end_
 };

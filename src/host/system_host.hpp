@@ -12,8 +12,7 @@ class system_host {
     host_context& context();
     // Readies the process before anything else runs: standard descriptors that were closed are
     // filled with stand-ins that fail as closed ones would (on Windows, standard handles that are
-    // not open are made absent), an interrupt from the keyboard becomes a break request, and a
-    // file cut while it is read in place cannot end the program with a signal.
+    // not open are made absent), and an interrupt from the keyboard becomes a break request.
     static void prepare_process();
 
   private:

@@ -22,7 +22,8 @@
 //   skip_code or read_code           the code bytes behind them
 //   externals (libraries only)       read_ext_count, then per record read_external and
 //                                    skip_calls, then read_tail_count and skip_tail; or the
-//                                    same from the buffer in one step each (take_buffered_*)
+//                                    same from the buffer in one step each (take_buffered_*),
+//                                    or the whole section at once (quiet_externals_length)
 
 // One entry as the walk has read it so far.
 struct module_entry {
@@ -56,12 +57,6 @@ inline void check_entry(library_cursor& cursor, const module_entry& entry, entry
                      fault_place::descriptor});
 }
 
-// Hints that the next few KiB will be read soon: a walk that skips most bytes of a file read in
-// place still reads it from memory as one stream, ahead of the steps.
-inline void prefetch_entry(library_cursor& cursor) {
-    constexpr std::size_t distance = 8192;
-    cursor.prefetch(distance);
-}
 // Reads the parameter pairs into `table`; a list of more than 30 is a too_many_params failure,
 // read no further.
 void read_params(library_cursor& cursor, const module_descriptor& d, param_table& table);
@@ -177,6 +172,32 @@ inline std::size_t take_buffered_external(std::span<const unsigned char>& ahead,
     decode_external(record, ahead.data(), ahead.data() + uses_at);
     ahead = ahead.subspan(end);
     return end;
+}
+// The length of the whole externals section at the front of `ahead` (the record count, every
+// record with its calls, the tail count and the tail) when it lies whole there and no count in it
+// is above its limit, so passing over it shows nothing; 0 otherwise, and the caller walks it step
+// by step.
+inline std::size_t quiet_externals_length(std::span<const unsigned char> ahead) {
+    const unsigned char* bytes = ahead.data();
+    std::size_t size = ahead.size();
+    if (size < 2) return 0;
+    std::uint16_t count = word_at(bytes, 0);
+    if (count > most_externals) return 0;
+    std::size_t at = 2;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        if (size - at < external_head_length) return 0;
+        std::size_t uses_at = at + external_head_length + 4 * std::size_t{word_at(bytes, at + 12)};
+        if (size < uses_at + 2) return 0;
+        std::uint16_t uses = word_at(bytes, uses_at);
+        if (uses > most_uses) return 0;
+        at = uses_at + 2 + 4 * std::size_t{uses};
+        if (at > size) return 0;
+    }
+    if (size - at < 2) return 0;
+    std::uint16_t tail_count = word_at(bytes, at);
+    if (tail_count > most_externals) return 0;
+    at += 2 + 8 * std::size_t{tail_count};
+    return at > size ? 0 : at;
 }
 // Passes over the record's call records.
 inline void skip_calls(library_cursor& cursor, const external_record& record) {

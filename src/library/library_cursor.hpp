@@ -47,8 +47,6 @@ class library_cursor {
         return failed() ? std::span<const unsigned char>{} : file_.buffered(host_);
     }
     void consume(std::size_t count) { file_.consume(count); }
-    // A hint that the bytes up to `distance` behind the position will be read soon.
-    void prefetch(std::size_t distance) { file_.prefetch(distance); }
     std::uint16_t word(fault_place where) {
         unsigned char scratch[2] = {0, 0};
         const unsigned char* bytes = take(2, scratch, where);

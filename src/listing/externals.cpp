@@ -52,6 +52,13 @@ void pause_on_tail(listing_context& ctx, std::uint16_t tail_count) {
 
 void walk_externals(listing_context& ctx, const module_descriptor& d) {
     library_cursor& cursor = ctx.cursor;
+    // A walk that shows no external passes over a section with nothing to warn of in one step.
+    if (ctx.mode != listing_mode::all && !ctx.pause_flag) {
+        if (std::size_t length = quiet_externals_length(cursor.buffered())) {
+            cursor.consume(length);
+            return;
+        }
+    }
     // Each step is taken straight from what the buffer holds where its bytes lie whole in it, and
     // through the cursor otherwise. What is buffered is looked at again after every step through
     // the cursor and after any output, whose failure the next read of the library must find.

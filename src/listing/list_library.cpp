@@ -126,7 +126,6 @@ void list_library(listing_context& ctx, std::string_view name) {
         if (des_length_implausible(entry.d)) warn_des_length(ctx, entry.d);
         check_entry(ctx.cursor, entry, walk);
         check_step(ctx, entry.d);
-        if (walk != entry_walk::detail) prefetch_entry(ctx.cursor);
         list_entry(ctx, entry);
     }
     close_library(ctx);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "failure/error_messages.hpp"
+#include "host/raw_file.hpp"
 #include "injected_calls.hpp"
 #include "library_builder.hpp"
 #include "run_in_process.hpp"
@@ -50,7 +51,8 @@ fixture::library walk_library(bool image) {
          .params = {{9, 2}},
          .object_date = pack_date(1992, 1, 4),
          .object_time = pack_time(9, 30),
-         .code = std::vector<std::uint8_t>(70000, 0xA5),
+         // Longer than the file's buffer, so the walk repositions the file past it.
+         .code = std::vector<std::uint8_t>(raw_file::buffer_size + 70000, 0xA5),
          .externals = {{.name = "MULT", .nparams = 2, .uses = 1}}},
     };
     if (!image) lib.end_mark = 0; // the image file ends at its physical end instead

@@ -2,7 +2,9 @@
 // pairs, externals, short reads and skips held to the file, each failure handed back as a value.
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -236,6 +238,54 @@ TEST(read_external, name_counts_and_the_records_passed_over) {
     EXPECT_FALSE(h.cursor.failed());
     EXPECT_FALSE(read_entry(h.cursor, entry)) << "the walk is at the end of the library";
     EXPECT_FALSE(h.cursor.failed());
+}
+
+// An externals section as the file holds it: the count, each record (a name, its parameter
+// records, its use count and call records), then the tail count and the tail.
+bytes externals_section(std::uint16_t count, const std::vector<std::pair<int, int>>& records,
+                        std::uint16_t tail_count) {
+    bytes b;
+    auto word = [&](unsigned w) {
+        b.push_back(static_cast<std::uint8_t>(w >> 8));
+        b.push_back(static_cast<std::uint8_t>(w & 0xFF));
+    };
+    word(count);
+    for (auto [nparams, uses] : records) {
+        b.insert(b.end(), 12, 'N');
+        word(static_cast<unsigned>(nparams));
+        b.insert(b.end(), 4 * static_cast<std::size_t>(nparams), 0x77);
+        word(static_cast<unsigned>(uses));
+        b.insert(b.end(), 4 * static_cast<std::size_t>(uses), 0x55);
+    }
+    word(tail_count);
+    b.insert(b.end(), 8 * std::size_t{tail_count}, 0x33);
+    return b;
+}
+
+TEST(quiet_externals_length, the_whole_section_when_it_is_all_there_and_nothing_in_it_warns) {
+    const struct {
+        const char* what;
+        bytes section;
+        bool quiet;
+    } cases[] = {
+        {"none, no tail", externals_section(0, {}, 0), true},
+        {"records and a tail", externals_section(3, {{0, 1}, {2, 3}, {30, 0}}, 2), true},
+        {"counts at their limits", externals_section(1, {{1, 4000}}, 12000), true},
+        {"a use count above its limit", externals_section(2, {{1, 1}, {0, 4001}}, 0), false},
+        {"a tail count above its limit", externals_section(0, {}, 12001), false},
+        {"a record count above its limit", externals_section(12001, {}, 0), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Bytes behind the section are the next entry's, never part of it.
+        bytes ahead = c.section;
+        ahead.insert(ahead.end(), {0x00, 0x2C, 0x00, 0x01});
+        EXPECT_EQ(quiet_externals_length(ahead), c.quiet ? c.section.size() : 0u);
+        if (!c.quiet) continue;
+        // Cut anywhere, the section is walked step by step, where a short file fails.
+        for (std::size_t cut = 0; cut < c.section.size(); ++cut)
+            ASSERT_EQ(quiet_externals_length(std::span(c.section).first(cut)), 0u) << cut;
+    }
 }
 
 TEST(library_cursor, skips_move_within_the_file_and_fail_outside_it) {

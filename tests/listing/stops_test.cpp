@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "host/memory_files.hpp"
+#include "host/raw_file.hpp"
 #include "listing_fixture.hpp"
 #include "run_in_process.hpp"
 
@@ -270,7 +271,7 @@ TEST(listing_stops, long_descriptor_is_reported_and_waits_for_a_key) {
 // code areas read much less than the file holds.
 TEST(listing_stops, walk_only_moves_forward) {
     auto e = module("BIG");
-    e.code = std::vector<std::uint8_t>(300000, 0x42);
+    e.code = std::vector<std::uint8_t>(8 * raw_file::buffer_size, 0x42);
     e.externals = {{.name = "EXT", .nparams = 20000, .uses = 30000}};
     e.tail_count = 20000;
     for (std::string_view mode : all_modes) {
