@@ -52,7 +52,7 @@ char* put_short(char* at, std::string_view text) {
 }
 
 // A 16-bit word in decimal, two digits at a time.
-char* put_word(char* at, std::uint16_t value) {
+[[gnu::always_inline]] inline char* put_word(char* at, std::uint16_t value) {
     unsigned v = value;
     if (v < 100) {
         if (v < 10) {

@@ -178,6 +178,8 @@ inline std::size_t take_buffered_external(std::span<const unsigned char>& ahead,
 // is above its limit, so passing over it shows nothing; 0 otherwise, and the caller walks it step
 // by step.
 inline std::size_t quiet_externals_length(std::span<const unsigned char> ahead) {
+    // Each step below adds less than 2^20 to `at`, so a sum never wraps around: the tests need
+    // no care for the order of their terms.
     const unsigned char* bytes = ahead.data();
     std::size_t size = ahead.size();
     if (size < 2) return 0;
@@ -185,15 +187,14 @@ inline std::size_t quiet_externals_length(std::span<const unsigned char> ahead) 
     if (count > most_externals) return 0;
     std::size_t at = 2;
     for (std::uint16_t i = 0; i < count; ++i) {
-        if (size - at < external_head_length) return 0;
+        if (at + external_head_length > size) return 0;
         std::size_t uses_at = at + external_head_length + 4 * std::size_t{word_at(bytes, at + 12)};
-        if (size < uses_at + 2) return 0;
+        if (uses_at + 2 > size) return 0;
         std::uint16_t uses = word_at(bytes, uses_at);
         if (uses > most_uses) return 0;
         at = uses_at + 2 + 4 * std::size_t{uses};
-        if (at > size) return 0;
     }
-    if (size - at < 2) return 0;
+    if (at + 2 > size) return 0;
     std::uint16_t tail_count = word_at(bytes, at);
     if (tail_count > most_externals) return 0;
     at += 2 + 8 * std::size_t{tail_count};

@@ -45,20 +45,22 @@ char* put_decimal(char* into, std::int64_t n);
 char* put_decimal_right_long(char* into, std::uint64_t n, unsigned width);
 // `n` (not negative) right-aligned in `width`; a wider number overflows the field.
 inline char* put_decimal_right(char* into, std::uint64_t n, unsigned width) {
-    if (n >= 10000 || width > 16) return put_decimal_right_long(into, n, width);
-    unsigned count = n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4;
+    if (n >= 100000 || width > 16) return put_decimal_right_long(into, n, width);
+    auto v = static_cast<unsigned>(n);
+    unsigned count = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : 5;
     std::memcpy(into, "                ", 16);
     char* end = into + (width > count ? width : count);
-    auto low = static_cast<unsigned>(n % 100);
-    auto high = static_cast<unsigned>(n / 100);
+    unsigned low = v % 100;
+    unsigned middle = v / 100 % 100;
     if (count >= 2)
         put_pair(end - 2, low);
     else
         end[-1] = static_cast<char>('0' + low);
-    if (count == 4)
-        put_pair(end - 4, high);
+    if (count >= 4)
+        put_pair(end - 4, middle);
     else if (count == 3)
-        end[-3] = static_cast<char>('0' + high);
+        end[-3] = static_cast<char>('0' + middle);
+    if (count == 5) end[-5] = static_cast<char>('0' + v / 10000);
     return end;
 }
 // yyyy.mm.dd of a packed date word (year - 1900 in bits 15-9, month 8-5, day 4-0).
