@@ -1,5 +1,9 @@
 #include "host/dos_names.hpp"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
 #include "host/ascii_case.hpp"
 
 namespace {
@@ -9,25 +13,80 @@ bool has_drive(std::string_view name) {
     char c = name[0];
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
+
+std::string_view without_drive(std::string_view name) {
+    if (has_drive(name)) name.remove_prefix(2);
+    return name;
+}
+
+// Gives `take` each part of a name without its drive, first to last, at most max_parts of them;
+// false when the name has more.
+template <typename part_taker> bool each_part(std::string_view name, part_taker take) {
+    int count = 0;
+    while (!name.empty()) {
+        std::size_t cut = name.find('\\');
+        std::string_view part = name.substr(0, cut);
+        if (!part.empty()) {
+            if (count == dos_path_parts::max_parts) return false;
+            ++count;
+            take(part);
+        }
+        if (cut == std::string_view::npos) break;
+        name.remove_prefix(cut + 1);
+    }
+    return true;
+}
+
+// The full path is built in place, one part at a time, so that a ".." can take back the part
+// before it; a path holds at most max_depth parts, and those past it are dropped.
+class folded_path {
+  public:
+    static constexpr int max_depth = 128;
+
+    explicit folded_path(bool rooted) : rooted_(rooted) {}
+
+    void push(std::string_view part) {
+        if (part.empty() || part == ".") return;
+        if (part == "..") {
+            if (depth_ > 0 && last_part() != "..") {
+                text_.resize(starts_[--depth_]);
+                return;
+            }
+            if (rooted_) return;
+        }
+        if (depth_ == max_depth) return;
+        starts_[depth_++] = static_cast<std::uint32_t>(text_.size());
+        if (separated(depth_ - 1)) text_ += '/';
+        text_ += part;
+    }
+    std::string take() { return std::move(text_); }
+
+  private:
+    // Each part but the first of a relative path comes behind a slash.
+    bool separated(int index) const { return rooted_ || index > 0; }
+    std::string_view last_part() const {
+        std::size_t from = starts_[depth_ - 1] + (separated(depth_ - 1) ? 1 : 0);
+        return std::string_view(text_).substr(from);
+    }
+
+    bool rooted_;
+    std::string text_;
+    int depth_ = 0;
+    std::uint32_t starts_[max_depth]; // where each part begins in text_, its slash included
+};
 } // namespace
 
 dos_path_parts split_dos_name(std::string_view dos_name) {
     dos_path_parts result;
-    if (has_drive(dos_name)) dos_name.remove_prefix(2);
+    dos_name = without_drive(dos_name);
     result.absolute = !dos_name.empty() && dos_name.front() == '\\';
-    while (!dos_name.empty()) {
-        std::size_t cut = dos_name.find('\\');
-        std::string_view part = dos_name.substr(0, cut);
-        if (!part.empty()) {
-            if (result.count == 64) {
-                result.too_deep = true;
-                break;
-            }
-            result.parts[result.count++] = std::string(part);
-        }
-        if (cut == std::string_view::npos) break;
-        dos_name.remove_prefix(cut + 1);
-    }
+    // One allocation: a name has at most one part more than it has backslashes.
+    auto separators = std::count(dos_name.begin(), dos_name.end(), '\\');
+    result.parts.reserve(static_cast<std::size_t>(
+        std::min<std::ptrdiff_t>(separators + 1, dos_path_parts::max_parts)));
+    result.too_deep =
+        !each_part(dos_name, [&](std::string_view part) { result.parts.emplace_back(part); });
+    result.count = static_cast<int>(result.parts.size());
     return result;
 }
 
@@ -45,44 +104,29 @@ void fold_dots(dos_path_parts& name) {
         if (kept != i) name.parts[kept] = std::move(name.parts[i]);
         ++kept;
     }
+    name.parts.resize(static_cast<std::size_t>(kept));
     name.count = kept;
 }
 
 std::string dos_full_path(std::string_view dos_name, std::string_view current_dir) {
-    dos_path_parts name = split_dos_name(dos_name);
+    std::string_view name = without_drive(dos_name);
+    bool absolute = !name.empty() && name.front() == '\\';
     // A relative name under a current directory that has no name stays relative: a ".." that
     // climbs above its start is kept, for nothing is known to fold it into.
-    bool rooted = name.absolute || !current_dir.empty();
-    // The folded list of parts, starting with those of the current directory for a relative name.
-    std::string folded[128];
-    int depth = 0;
-    auto push = [&](std::string_view part) {
-        if (part.empty() || part == ".") return;
-        if (part == "..") {
-            if (depth > 0 && folded[depth - 1] != "..") {
-                --depth;
-                return;
-            }
-            if (rooted) return;
-        }
-        if (depth < 128) folded[depth++] = std::string(part);
-    };
-    if (!name.absolute) {
+    bool rooted = absolute || !current_dir.empty();
+    // The parts of the current directory come first for a relative name.
+    folded_path folded(rooted);
+    if (!absolute) {
         std::string_view dir = current_dir;
         while (!dir.empty()) {
             std::size_t cut = dir.find('/');
-            push(dir.substr(0, cut));
+            folded.push(dir.substr(0, cut));
             if (cut == std::string_view::npos) break;
             dir.remove_prefix(cut + 1);
         }
     }
-    for (int i = 0; i < name.count; ++i)
-        push(name.parts[i]);
-    std::string path;
-    for (int i = 0; i < depth; ++i) {
-        if (rooted || i > 0) path += '/';
-        path += folded[i];
-    }
+    each_part(name, [&](std::string_view part) { folded.push(part); });
+    std::string path = folded.take();
     if (!rooted) {
         if (!path.empty() && dos_name.back() == '\\') path += '/';
     } else if (path.empty() || dos_name.empty() || dos_name.back() == '\\' ||

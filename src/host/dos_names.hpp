@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 // DOS names on a host file system. A backslash separates the parts of a name (a slash cannot: it
 // starts options); a leading drive "X:" is dropped, so there is one root. `current_dir` is the host
@@ -14,10 +15,12 @@
 std::string dos_full_path(std::string_view dos_name, std::string_view current_dir);
 
 // The parts of a DOS name behind its drive, split at backslashes, and whether it starts at the
-// root.
+// root. A name has at most max_parts parts; the parts of a deeper one stop there. `count` is the
+// number of parts, the size of `parts`.
 struct dos_path_parts {
+    static constexpr int max_parts = 64;
     bool absolute = false;
-    std::string parts[64];
+    std::vector<std::string> parts;
     int count = 0;
     bool too_deep = false;
 };

@@ -15,6 +15,8 @@ void raw_file::open(host_context& host, std::string_view name) {
         return;
     }
     backend_ = std::move(opened);
+    // A buffer made to the measure of the file read before does not fit this one.
+    if (capacity_ != buffer_size) buffer_.reset();
     data_ = no_bytes;
     next_ = end_ = 0;
     buffer_start_ = 0;
@@ -42,10 +44,21 @@ bool raw_file::fill(host_context& host) {
     buffer_start_ += static_cast<std::int64_t>(end_);
     next_ = end_ = 0;
     if (at_eof_) return false;
-    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
+    if (!buffer_) {
+        // A file shorter than the buffer gets one of its own size and some room more, so that
+        // one read finds its end: a small library costs no large allocation. The size is asked
+        // once (a stream has none); a failure to give it is left pending, as for any read.
+        std::int64_t file_size = size(host);
+        if (host.pending.is_set()) return false;
+        capacity_ = buffer_size;
+        if (file_size >= 0 &&
+            file_size < static_cast<std::int64_t>(buffer_size - small_buffer_size))
+            capacity_ = static_cast<std::size_t>(file_size) + small_buffer_size;
+        buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+    }
     data_ = buffer_.get();
     std::uint16_t error = 0;
-    std::size_t got = backend_->read_some(buffer_.get(), buffer_size, error);
+    std::size_t got = backend_->read_some(buffer_.get(), capacity_, error);
     if (error != 0) {
         host.pending.set(error);
         return false;

@@ -21,6 +21,9 @@
 class raw_file {
   public:
     static constexpr std::size_t buffer_size = 256 * 1024;
+    // What a buffer made to the measure of a short file holds beyond the file's size: room for a
+    // file that grows a little while it is read.
+    static constexpr std::size_t small_buffer_size = 4096;
 
     // The name the file was opened with, exactly as given.
     const std::string& name() const { return name_; }
@@ -96,6 +99,7 @@ class raw_file {
     std::string name_;
     std::unique_ptr<file_backend> backend_;
     std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0; // the bytes buffer_ holds
     // Where the buffered bytes are while there are none: never null, so that a copy of none of
     // them is a copy from somewhere.
     static constexpr char no_bytes[1] = {};

@@ -6,6 +6,15 @@ namespace {
 constexpr std::uint16_t heap_overflow = 203;
 }
 
+void clear_params(param_list& list) {
+    list.used = 0;
+    list.first = -1;
+    list.last = -1;
+    list.count = 0;
+    list.cursor_number = 0;
+    list.cursor_node = -1;
+}
+
 void append_param(param_list& list, std::string_view text) {
     if (list.used == param_list::node_room) raise_fault(heap_overflow, fault_place::param_node);
     int index = list.used++;

@@ -29,7 +29,7 @@ void collect_params(support_unit& unit, std::span<const std::string_view> argume
 
 void start_support_unit(support_unit& unit, std::span<const std::string_view> arguments) {
     install_support_exit(unit);
-    unit.store.list = param_list{};
+    clear_params(unit.store.list);
     unit.store.option_text.clear();
     collect_params(unit, arguments);
 }

@@ -37,6 +37,29 @@ TEST(dos_full_path, folds_the_name_onto_the_current_directory) {
         EXPECT_EQ(dos_full_path(name, current_dir), full) << name << " in " << current_dir;
 }
 
+// A name keeps at most 64 parts and a full path at most 128; what lies past either is dropped,
+// and a ".." behind the limit still takes back the last part kept.
+TEST(dos_full_path, drops_the_parts_past_its_limits) {
+    auto repeated = [](std::string_view piece, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    struct {
+        std::string name, current_dir, full;
+    } cases[] = {
+        {repeated("d\\", 64) + "x", "/w", "/W" + repeated("/D", 64)},
+        {repeated("d\\", 63) + "x", "", repeated("D/", 63) + "X"},
+        {"x", repeated("/d", 128), repeated("/D", 128)},
+        {"..\\x", repeated("/d", 130), repeated("/D", 127) + "/X"},
+        {"x", repeated("/d", 127), repeated("/D", 127) + "/X"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dos_full_path(c.name, c.current_dir), c.full)
+            << c.name << " in " << c.current_dir;
+}
+
 TEST(fold_dots, folds_as_text_and_keeps_only_what_climbs_above_a_relative_start) {
     struct {
         std::string_view name;
@@ -53,7 +76,8 @@ TEST(fold_dots, folds_as_text_and_keeps_only_what_climbs_above_a_relative_start)
     for (const auto& c : cases) {
         dos_path_parts name = split_dos_name(c.name);
         fold_dots(name);
-        EXPECT_EQ(std::vector<std::string>(name.parts, name.parts + name.count), c.parts) << c.name;
+        EXPECT_EQ(name.parts, c.parts) << c.name;
+        EXPECT_EQ(name.count, static_cast<int>(c.parts.size())) << c.name;
     }
 }
 

@@ -73,6 +73,29 @@ TEST(raw_file, reads_and_moves_inside_and_across_the_buffer) {
     EXPECT_EQ(host.pending.take(), 0);
 }
 
+// A short file is read through a buffer of its own size: one that grows while it is read still
+// gives all its bytes, and a big file opened next in the same record is read in whole buffers.
+TEST(raw_file, a_buffer_made_to_a_short_file_measure_neither_loses_nor_limits_bytes) {
+    file_fixture f;
+    host_context& host = *f.host;
+    std::vector<std::uint8_t> grown(f.size);
+    for (std::size_t i = 0; i < grown.size(); ++i)
+        grown[i] = byte_at(i);
+    f.dir.write("short.p22", std::vector<std::uint8_t>(grown.begin(), grown.begin() + 100));
+    f.file.open(host, "short.p22");
+    EXPECT_TRUE(reads_bytes_of(host, f.file, 0, 60));
+    // Grows to the big file's bytes behind the first 100, past what its buffer holds.
+    f.dir.write("short.p22", grown);
+    EXPECT_TRUE(reads_bytes_of(host, f.file, 60, f.size - 60));
+    EXPECT_TRUE(f.file.at_end(host));
+    f.file.close(host);
+    f.file.open(host, "big.p22");
+    EXPECT_TRUE(reads_bytes_of(host, f.file, 0, 10));
+    EXPECT_EQ(f.file.buffered(host).size(), raw_file::buffer_size - 10);
+    f.file.close(host);
+    EXPECT_EQ(host.pending.take(), 0);
+}
+
 TEST(raw_file, every_operation_on_a_closed_file_is_file_not_open) {
     file_fixture f;
     host_context& host = *f.host;
