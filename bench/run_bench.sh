@@ -6,7 +6,8 @@
 #
 # Without an argument the tool and the helpers are built with the "bench"
 # preset (build-bench/, Release). The libraries are generated under
-# bench/data/ when missing or older than the generator. Every timed run
+# bench/data/ when missing or older than the generator, then each is dropped
+# from the page cache and read once, so every run finds it cached alike. Every timed run
 # sends its output to /dev/null (the pipe rows through cat into it) and
 # reads /dev/null as input; the timing process is pinned to one core with
 # taskset where possible, and the programs it starts inherit that.
@@ -185,6 +186,27 @@ if [ ! -e "$code1g" ] || [ "$gen" -nt "$code1g" ]; then
         code1g_skip="only ${avail_kib:-?} KiB free on the disk of $data"
     fi
 fi
+
+# Every library starts its timed runs from one state of the page cache: that
+# of a file read once from the disk. How the kernel holds a cached file (in
+# pages of 4 KiB, or in larger pieces) depends on what wrote or last read it,
+# and changes the cost of every read of it by up to a third, for the tool and
+# its reference alike; so each file is dropped from the cache and read once.
+# Without GNU dd's nocache flag the files stay as they are.
+settle() {
+    local f
+    for f in "$@"; do
+        [ -e "$f" ] || continue
+        if dd if="$f" iflag=nocache count=0 status=none 2>/dev/null; then
+            cat -- "$f" >/dev/null
+        else
+            say "run_bench: cannot drop $f from the page cache: timed as it is cached"
+            return
+        fi
+    done
+}
+settle "$data/big.p22" "$data/big.a" "$data/small.p22" "$data/mem16.p22" "$data/code.p22" \
+    "$data/code1m.p22" "$huge" "$code1g"
 
 # The tool takes DOS-style names: "lib-" and backslashes as separators.
 dos_name() { printf 'lib-%s' "${1//\//\\}"; }
