@@ -86,13 +86,12 @@ dos_path_parts split_dos_name(std::string_view dos_name) {
         std::min<std::ptrdiff_t>(separators + 1, dos_path_parts::max_parts)));
     result.too_deep =
         !each_part(dos_name, [&](std::string_view part) { result.parts.emplace_back(part); });
-    result.count = static_cast<int>(result.parts.size());
     return result;
 }
 
 void fold_dots(dos_path_parts& name) {
-    int kept = 0;
-    for (int i = 0; i < name.count; ++i) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < name.parts.size(); ++i) {
         if (name.parts[i] == ".") continue;
         if (name.parts[i] == "..") {
             if (kept > 0 && name.parts[kept - 1] != "..") {
@@ -104,8 +103,7 @@ void fold_dots(dos_path_parts& name) {
         if (kept != i) name.parts[kept] = std::move(name.parts[i]);
         ++kept;
     }
-    name.parts.resize(static_cast<std::size_t>(kept));
-    name.count = kept;
+    name.parts.resize(kept);
 }
 
 std::string dos_full_path(std::string_view dos_name, std::string_view current_dir) {

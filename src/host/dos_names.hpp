@@ -15,13 +15,11 @@
 std::string dos_full_path(std::string_view dos_name, std::string_view current_dir);
 
 // The parts of a DOS name behind its drive, split at backslashes, and whether it starts at the
-// root. A name has at most max_parts parts; the parts of a deeper one stop there. `count` is the
-// number of parts, the size of `parts`.
+// root. A name has at most max_parts parts; the parts of a deeper one stop there.
 struct dos_path_parts {
     static constexpr int max_parts = 64;
     bool absolute = false;
     std::vector<std::string> parts;
-    int count = 0;
     bool too_deep = false;
 };
 dos_path_parts split_dos_name(std::string_view dos_name);

@@ -46,7 +46,7 @@ class memory_file final : public file_backend {
 std::string memory_file_system::key_of(std::string_view dos_name) {
     dos_path_parts parts = split_dos_name(dos_name);
     std::string key;
-    for (int i = 0; i < parts.count; ++i) {
+    for (std::size_t i = 0; i < parts.parts.size(); ++i) {
         if (i) key += '\\';
         key += parts.parts[i];
     }

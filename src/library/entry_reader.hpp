@@ -161,14 +161,22 @@ inline std::size_t take_buffered_skip(std::span<const unsigned char>& ahead, std
     ahead = ahead.subspan(count);
     return count;
 }
+// The length of the record at the front of `ahead` with its call records when it lies whole
+// there, 0 otherwise; `uses_at` is where its use count lies.
+inline std::size_t buffered_external_length(std::span<const unsigned char> ahead,
+                                            std::size_t& uses_at) {
+    uses_at = external_uses_at(ahead);
+    if (uses_at == 0 || ahead.size() < uses_at + 2) return 0;
+    std::size_t end = uses_at + 2 + 4 * std::size_t{word_at(ahead.data(), uses_at)};
+    return ahead.size() < end ? 0 : end;
+}
 // The next record and its call records (read_external and skip_calls), decoded as read_external
 // decodes them.
 inline std::size_t take_buffered_external(std::span<const unsigned char>& ahead,
                                           external_record& record) {
-    std::size_t uses_at = external_uses_at(ahead);
-    if (uses_at == 0 || ahead.size() < uses_at + 2) return 0;
-    std::size_t end = uses_at + 2 + 4 * std::size_t{word_at(ahead.data(), uses_at)};
-    if (ahead.size() < end) return 0;
+    std::size_t uses_at = 0;
+    std::size_t end = buffered_external_length(ahead, uses_at);
+    if (end == 0) return 0;
     decode_external(record, ahead.data(), ahead.data() + uses_at);
     ahead = ahead.subspan(end);
     return end;
@@ -178,27 +186,20 @@ inline std::size_t take_buffered_external(std::span<const unsigned char>& ahead,
 // is above its limit, so passing over it shows nothing; 0 otherwise, and the caller walks it step
 // by step.
 inline std::size_t quiet_externals_length(std::span<const unsigned char> ahead) {
-    // Each step below adds less than 2^20 to `at`, so a sum never wraps around: the tests need
-    // no care for the order of their terms.
-    const unsigned char* bytes = ahead.data();
-    std::size_t size = ahead.size();
-    if (size < 2) return 0;
-    std::uint16_t count = word_at(bytes, 0);
-    if (count > most_externals) return 0;
-    std::size_t at = 2;
+    std::span<const unsigned char> rest = ahead;
+    std::uint16_t count = 0;
+    if (!take_buffered_word(rest, count) || count > most_externals) return 0;
     for (std::uint16_t i = 0; i < count; ++i) {
-        if (at + external_head_length > size) return 0;
-        std::size_t uses_at = at + external_head_length + 4 * std::size_t{word_at(bytes, at + 12)};
-        if (uses_at + 2 > size) return 0;
-        std::uint16_t uses = word_at(bytes, uses_at);
-        if (uses > most_uses) return 0;
-        at = uses_at + 2 + 4 * std::size_t{uses};
+        std::size_t uses_at = 0;
+        std::size_t length = buffered_external_length(rest, uses_at);
+        if (length == 0 || word_at(rest.data(), uses_at) > most_uses) return 0;
+        rest = rest.subspan(length);
     }
-    if (at + 2 > size) return 0;
-    std::uint16_t tail_count = word_at(bytes, at);
-    if (tail_count > most_externals) return 0;
-    at += 2 + 8 * std::size_t{tail_count};
-    return at > size ? 0 : at;
+    std::uint16_t tail_count = 0;
+    if (!take_buffered_word(rest, tail_count) || tail_count > most_externals ||
+        rest.size() < 8 * std::size_t{tail_count})
+        return 0;
+    return ahead.size() - rest.size() + 8 * std::size_t{tail_count};
 }
 // Passes over the record's call records.
 inline void skip_calls(library_cursor& cursor, const external_record& record) {

@@ -68,22 +68,3 @@ short_text hex_digits_text(std::uint16_t w, int digits) {
 short_text hex_text(std::uint16_t w) {
     return hex_digits_text(w, w <= 0xFF ? 2 : 4);
 }
-
-short_text date_text(std::uint16_t w) {
-    short_text t;
-    t.size = static_cast<std::uint8_t>(put_date(t.data, w) - t.data);
-    return t;
-}
-
-short_text time_text(std::uint16_t w) {
-    short_text t;
-    t.size = static_cast<std::uint8_t>(put_time(t.data, w) - t.data);
-    return t;
-}
-
-short_text point_text(std::uint8_t minor) {
-    short_text t;
-    put_point(t.data, minor);
-    t.size = 4;
-    return t;
-}

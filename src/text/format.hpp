@@ -103,10 +103,6 @@ inline constexpr char hex_digits[] = "0123456789ABCDEF";
 short_text int_text(std::int64_t n);
 // Two upper-case hex digits up to FF, four above.
 short_text hex_text(std::uint16_t w);
-// year.mm.dd of a packed date word (year - 1900 in bits 15-9, month 8-5, day 4-0), never tested.
-short_text date_text(std::uint16_t w);
-// hh.mm of a packed time word (hour in bits 10-6, minute 5-0; bits 15-11 ignored), never tested.
-short_text time_text(std::uint16_t w);
 // The top bit of every byte of `x` that is zero, and only of those: eight bytes tested at once.
 inline std::uint64_t zero_bytes(std::uint64_t x) {
     constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
@@ -142,5 +138,3 @@ inline std::string_view name_text(const char (&field)[12]) {
 }
 // The lowest `digits` nibbles (at most 4) of `w` as upper-case hex digits, higher nibbles dropped.
 short_text hex_digits_text(std::uint16_t w, int digits);
-// "." and a number, cut to four characters with blanks: the text behind a version or release.
-short_text point_text(std::uint8_t minor);

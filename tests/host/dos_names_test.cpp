@@ -77,20 +77,19 @@ TEST(fold_dots, folds_as_text_and_keeps_only_what_climbs_above_a_relative_start)
         dos_path_parts name = split_dos_name(c.name);
         fold_dots(name);
         EXPECT_EQ(name.parts, c.parts) << c.name;
-        EXPECT_EQ(name.count, static_cast<int>(c.parts.size())) << c.name;
     }
 }
 
 TEST(split_dos_name, backslashes_separate_and_a_drive_is_dropped) {
     dos_path_parts parts = split_dos_name("D:\\one\\\\two\\three.p22");
     EXPECT_TRUE(parts.absolute);
-    ASSERT_EQ(parts.count, 3);
+    ASSERT_EQ(parts.parts.size(), 3u);
     EXPECT_EQ(parts.parts[0], "one");
     EXPECT_EQ(parts.parts[2], "three.p22");
 
     parts = split_dos_name("d:one/two");
     EXPECT_FALSE(parts.absolute);
-    ASSERT_EQ(parts.count, 1);
+    ASSERT_EQ(parts.parts.size(), 1u);
     EXPECT_EQ(parts.parts[0], "one/two"); // a slash is no separator
 
     std::string deep;

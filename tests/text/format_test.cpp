@@ -53,7 +53,6 @@ TEST(text_format, point_texts_are_four_characters) {
     for (const auto& point : cases) {
         const std::uint8_t minor = point.first;
         EXPECT_EQ(written([&](char* at) { return put_point(at, minor); }), point.second);
-        EXPECT_EQ(point_text(minor).view(), point.second);
     }
 }
 
@@ -61,13 +60,16 @@ TEST(text_format, dates_and_times_of_packed_words) {
     auto date = [](unsigned years, unsigned month, unsigned day) {
         return static_cast<std::uint16_t>(years << 9 | month << 5 | day);
     };
-    EXPECT_EQ(date_text(date(0, 1, 1)).view(), "1900.01.01");
-    EXPECT_EQ(date_text(date(99, 12, 31)).view(), "1999.12.31");
-    EXPECT_EQ(date_text(date(100, 2, 29)).view(), "2000.02.29");
-    EXPECT_EQ(date_text(date(127, 15, 0)).view(), "2027.15.00");
+    EXPECT_EQ(written([&](char* at) { return put_date(at, date(0, 1, 1)); }), "1900.01.01");
+    EXPECT_EQ(written([&](char* at) { return put_date(at, date(99, 12, 31)); }), "1999.12.31");
+    EXPECT_EQ(written([&](char* at) { return put_date(at, date(100, 2, 29)); }), "2000.02.29");
+    EXPECT_EQ(written([&](char* at) { return put_date(at, date(127, 15, 0)); }), "2027.15.00");
     // Bits 15 to 11 of a time word are not part of it.
-    EXPECT_EQ(time_text(static_cast<std::uint16_t>(0xF800 | 23 << 6 | 59)).view(), "23.59");
-    EXPECT_EQ(time_text(0).view(), "00.00");
+    EXPECT_EQ(written([](char* at) {
+                  return put_time(at, static_cast<std::uint16_t>(0xF800 | 23 << 6 | 59));
+              }),
+              "23.59");
+    EXPECT_EQ(written([](char* at) { return put_time(at, 0); }), "00.00");
 }
 
 TEST(text_format, a_name_ends_at_its_first_mark) {

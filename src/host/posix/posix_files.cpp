@@ -62,7 +62,7 @@ class host_path_search {
     // folder, a loop of links, too long, no access) and that reason gives the DOS code.
     std::string nearest() const {
         std::string path = name_.absolute ? "/" : "";
-        for (int i = 0; i < name_.count; ++i) {
+        for (int i = 0; i < part_count(); ++i) {
             const std::string& part = name_.parts[i];
             struct stat info {};
             if (part == ".." || lstat((path + part).c_str(), &info) == 0) {
@@ -71,7 +71,7 @@ class host_path_search {
                 std::vector<std::string> matches = case_matches(path, part);
                 path += matches.empty() ? part : matches.front();
             }
-            if (i + 1 < name_.count) path += '/';
+            if (i + 1 < part_count()) path += '/';
         }
         return path;
     }
@@ -91,7 +91,7 @@ class host_path_search {
 
     void try_entry(int i, std::string& path, const std::string& entry, bool exact) {
         --budget_;
-        bool last = i + 1 == name_.count;
+        bool last = i + 1 == part_count();
         std::size_t mark = path.size();
         path += entry;
         struct stat info {};
@@ -106,6 +106,8 @@ class host_path_search {
         }
         path.resize(mark);
     }
+
+    int part_count() const { return static_cast<int>(name_.parts.size()); }
 
     const dos_path_parts& name_;
     std::string first_;
@@ -199,7 +201,7 @@ host_path host_path_of(std::string_view dos_name) {
         return {};
     dos_path_parts name = split_dos_name(dos_name);
     fold_dots(name);
-    if (name.too_deep || name.count == 0) return {};
+    if (name.too_deep || name.parts.empty()) return {};
     return host_path_search(name).run();
 }
 
