@@ -77,8 +77,10 @@ void format_fields(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(int_text(w));
         benchmark::DoNotOptimize(hex_text(w));
-        benchmark::DoNotOptimize(date_text(w));
-        benchmark::DoNotOptimize(time_text(w));
+        char field[16];
+        benchmark::DoNotOptimize(put_date(field, w));
+        benchmark::DoNotOptimize(put_time(field, w));
+        benchmark::DoNotOptimize(field);
         w = static_cast<std::uint16_t>(w + 977);
     }
     state.SetItemsProcessed(4 * state.iterations());
