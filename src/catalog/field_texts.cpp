@@ -106,37 +106,25 @@ std::string byte_text(std::string_view bytes) {
     return text;
 }
 
-std::string_view param_kind_name(unsigned kind) {
+char* put_param_kind_name(char* into, unsigned kind) {
     static constexpr auto names = [] {
-        std::array<std::string_view, std::size(param_kind_text)> trimmed_names{};
-        for (std::size_t i = 0; i < trimmed_names.size(); ++i)
-            trimmed_names[i] = trimmed(param_kind_text[i]);
-        return trimmed_names;
+        std::array<padded_text, std::size(param_kind_text)> padded_names{};
+        for (std::size_t i = 0; i < padded_names.size(); ++i)
+            padded_names[i] = padded(trimmed(param_kind_text[i]));
+        return padded_names;
     }();
-    return names[kind & 7];
+    return put_padded(into, names[kind & 7]);
 }
 
 char* put_param_class_name(char* into, unsigned param_class) {
-    // Each name padded to 16 bytes, copied whole and cut to its length.
-    struct padded_name {
-        char text[16];
-        std::size_t size;
-    };
     static constexpr auto names = [] {
-        std::array<padded_name, std::size(param_class_text)> padded{};
-        for (std::size_t i = 0; i < padded.size(); ++i) {
-            std::string_view name = trimmed(param_class_text[i]);
-            for (std::size_t k = 0; k < name.size(); ++k)
-                padded[i].text[k] = name[k];
-            padded[i].size = name.size();
-        }
-        return padded;
+        std::array<padded_text, std::size(param_class_text)> padded_names{};
+        for (std::size_t i = 0; i < padded_names.size(); ++i)
+            padded_names[i] = padded(trimmed(param_class_text[i]));
+        return padded_names;
     }();
-    if (param_class >= 1 && param_class <= names.size()) {
-        const padded_name& name = names[param_class - 1];
-        std::memcpy(into, name.text, sizeof name.text);
-        return into + name.size;
-    }
+    if (param_class >= 1 && param_class <= names.size())
+        return put_padded(into, names[param_class - 1]);
     std::memcpy(into, param_class_prefix.data(), param_class_prefix.size());
     return put_decimal(into + param_class_prefix.size(), param_class);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,10 +42,32 @@ inline bool ascii_only(std::string_view bytes) {
     return true;
 }
 
+// A short text padded to 16 bytes, so that it is copied whole (one store) and cut to its length.
+struct padded_text {
+    char text[16] = {};
+    std::uint8_t size = 0;
+};
+// `text` (at most 16 bytes, or 14 when quoted), in double quotes when `quoted`.
+constexpr padded_text padded(std::string_view text, bool quoted = false) {
+    padded_text t;
+    std::size_t at = 0;
+    if (quoted) t.text[at++] = '"';
+    for (char c : text)
+        t.text[at++] = c;
+    if (quoted) t.text[at++] = '"';
+    t.size = static_cast<std::uint8_t>(at);
+    return t;
+}
+// The padded text written at `into`, which takes at least 16 bytes; returns the end.
+inline char* put_padded(char* into, const padded_text& t) {
+    std::memcpy(into, t.text, sizeof t.text);
+    return into + t.size;
+}
+
 // The report's names of a parameter's kind and class, without the blanks that pad their columns;
-// a class outside the table is named by its number, as the report names it. The class's name is
-// written at `into`, which takes at least 16 bytes; the end is returned.
-std::string_view param_kind_name(unsigned kind);
+// a class outside the table is named by its number, as the report names it. Each is written at
+// `into`, which takes at least 16 bytes; the end is returned.
+char* put_param_kind_name(char* into, unsigned kind);
 char* put_param_class_name(char* into, unsigned param_class);
 
 // 32 lower-case hex digits of a 16-byte digest, in its byte order.

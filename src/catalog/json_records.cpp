@@ -1,12 +1,17 @@
 #include "catalog/json_records.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <span>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "catalog/field_texts.hpp"
 #include "library/module_kind.hpp"
@@ -29,26 +34,6 @@ std::string time_text_of(const utc_time& t) {
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day,
                   t.hour, t.minute, t.second);
     return text;
-}
-
-// Up to 32 bytes of `text` at `at`, in fixed-size copies that the compiler lays out inline.
-char* put_short(char* at, std::string_view text) {
-    const char* from = text.data();
-    std::size_t n = text.size();
-    if (n >= 16) {
-        std::memcpy(at, from, 16);
-        std::memcpy(at + n - 16, from + n - 16, 16);
-    } else if (n >= 8) {
-        std::memcpy(at, from, 8);
-        std::memcpy(at + n - 8, from + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(at, from, 4);
-        std::memcpy(at + n - 4, from + n - 4, 4);
-    } else {
-        for (std::size_t i = 0; i < n; ++i)
-            at[i] = from[i];
-    }
-    return at + n;
 }
 
 // A 16-bit word in decimal, two digits at a time.
@@ -80,13 +65,6 @@ template <std::size_t size> char* put_fixed(char* at, const char (&text)[size]) 
     return at + size - 1;
 }
 
-char* put_quoted(char* at, std::string_view text) {
-    *at++ = '"';
-    at = put_short(at, text);
-    *at++ = '"';
-    return at;
-}
-
 char* put_stamp(char* at, std::uint16_t date, std::uint16_t time) {
     *at = '"';
     if (char* end = put_stamp_text(at + 1, date, time)) {
@@ -113,6 +91,7 @@ std::string name_json(std::string_view bytes) {
 // The most a name takes as a JSON string: each byte two bytes of UTF-8, each escaped at worst.
 constexpr std::size_t name_bound = 12 * 12 + 2;
 
+#if !defined(__SSE2__)
 // Whether the first `n` bytes of a 12-byte name are plain (see plain_name): eight bytes, then
 // four, each tested at once, with the bytes past the name taken as a plain letter.
 bool plain_field(const char (&field)[12], std::size_t n) {
@@ -146,6 +125,8 @@ bool plain_field(const char (&field)[12], std::size_t n) {
     }
 }
 
+#endif
+
 // A name that needs escaping, out of line: the common plain name takes no frame for the string.
 [[gnu::noinline]] char* put_escaped_name(char* at, std::string_view name) {
     std::string json = name_json(name);
@@ -153,6 +134,35 @@ bool plain_field(const char (&field)[12], std::size_t n) {
     return at + json.size();
 }
 
+#if defined(__SSE2__)
+// A 12-byte name as a JSON string: its bytes as they stand when they are plain, else escaped. The
+// name is tested in one vector: its end (the first '#') and its odd bytes (see plain_name), each
+// as a mask of lanes, the four lanes past the field holding a plain letter.
+char* put_name(char* at, const char (&field)[12]) {
+    std::uint64_t head = 0;
+    std::uint32_t tail = 0;
+    std::memcpy(&head, field, 8);
+    std::memcpy(&tail, field + 8, 4);
+    __m128i lanes = _mm_set_epi64x(static_cast<long long>(0x4141414100000000ull | tail),
+                                   static_cast<long long>(head));
+    auto mask = [](__m128i lane_test) {
+        return static_cast<unsigned>(_mm_movemask_epi8(lane_test));
+    };
+    unsigned ends = mask(_mm_cmpeq_epi8(lanes, _mm_set1_epi8('#'))) | 1u << 12;
+    unsigned n = static_cast<unsigned>(std::countr_zero(ends));
+    // Signed lanes: a byte above 0x7F is below 0x20 here, so one compare finds it with the
+    // control bytes.
+    unsigned odd = ~mask(_mm_cmpgt_epi8(lanes, _mm_set1_epi8(0x1F))) |
+                   mask(_mm_cmpeq_epi8(lanes, _mm_set1_epi8(0x7F))) |
+                   mask(_mm_cmpeq_epi8(lanes, _mm_set1_epi8('"'))) |
+                   mask(_mm_cmpeq_epi8(lanes, _mm_set1_epi8('\\')));
+    if ((odd & ((1u << n) - 1)) != 0) return put_escaped_name(at, std::string_view(field, n));
+    *at = '"';
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 1), lanes);
+    at[n + 1] = '"';
+    return at + n + 2;
+}
+#else
 // A 12-byte name as a JSON string: its bytes as they stand when they are plain, else escaped.
 char* put_name(char* at, const char (&field)[12]) {
     std::size_t n = name_length(field);
@@ -164,6 +174,7 @@ char* put_name(char* at, const char (&field)[12]) {
     }
     return put_escaped_name(at, std::string_view(field, n));
 }
+#endif
 
 // The longest parameter object: {"kind":"inspect","class":"class_16383","size":65535}.
 constexpr std::size_t param_bound = 64;
@@ -176,7 +187,7 @@ char* put_params(char* at, const catalog_module& m) {
         decoded_param param = decode_param(pair.param_code);
         if (i > 0) *at++ = ',';
         at = put_fixed(at, "{\"kind\":\"");
-        at = put_short(at, param_kind_name(param.kind));
+        at = put_param_kind_name(at, param.kind);
         at = put_fixed(at, "\",\"class\":\"");
         at = put_param_class_name(at, param.param_class);
         at = put_fixed(at, "\",\"size\":");
@@ -191,6 +202,17 @@ bool time_mark_ok(const catalog_module& m) {
     return m.entry.d.work == work_data || time_mark_of(m.stamp.object_time) == valid_time_mark;
 }
 
+// The kind words and the compiler names as JSON strings.
+template <std::size_t count>
+constexpr std::array<padded_text, count> quoted_texts(const std::string_view (&texts)[count]) {
+    std::array<padded_text, count> quoted{};
+    for (std::size_t i = 0; i < count; ++i)
+        quoted[i] = padded(texts[i], true);
+    return quoted;
+}
+constexpr auto quoted_kinds = quoted_texts(kind_names);
+constexpr auto quoted_compilers = quoted_texts(compiler_names);
+
 // The members from entry_start to params, and the opening of externals.
 char* put_scalars(char* at, const catalog_module& m) {
     const module_descriptor& d = m.entry.d;
@@ -198,8 +220,8 @@ char* put_scalars(char* at, const catalog_module& m) {
     at = put_fixed(at, ",\"entry_start\":");
     at = rapidjson::internal::i64toa(m.entry.entry_start, at);
     at = put_fixed(at, ",\"kind\":");
-    if (std::string_view kind = kind_name(d.work); !kind.empty())
-        at = put_quoted(at, kind);
+    if (d.work < std::size(quoted_kinds))
+        at = put_padded(at, quoted_kinds[d.work]);
     else
         at = put_word(at, d.work);
     at = put_fixed(at, ",\"name\":");
@@ -216,7 +238,7 @@ char* put_scalars(char* at, const catalog_module& m) {
     at = put_fixed(at, ",\"version\":");
     at = named ? put_point_number(at, d.version_major, d.version_minor) : put_fixed(at, "null");
     at = put_fixed(at, ",\"compiler\":");
-    at = named ? put_quoted(at, compiler_name(d.compiler_id)) : put_fixed(at, "null");
+    at = named ? put_padded(at, quoted_compilers[d.compiler_id & 7]) : put_fixed(at, "null");
     at = put_fixed(at, ",\"release\":");
     at = named ? put_point_number(at, d.release_major, d.release_minor) : put_fixed(at, "null");
     at = put_fixed(at, ",\"params\":");
