@@ -49,9 +49,8 @@ void report_lost_output(std::uint16_t lost) {
     line[used++] = '\n';
     write_on_standard_error({line, used});
 }
-} // namespace
-
-int main(int argc, char** argv) {
+// The program's run, to its exit status; every object it made is gone when it returns.
+int run_main(int argc, char** argv) {
     system_host::prepare_process();
     // The raw first argument chooses the command line, before any parameter is collected.
     if (argc > 1 && chooses_long_options(argv[1])) {
@@ -75,4 +74,9 @@ int main(int argc, char** argv) {
     int status = run_program(arguments, host->context());
     if (std::uint16_t lost = host->context().out.first_failure()) report_lost_output(lost);
     return status;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    system_host::end_process(run_main(argc, argv));
 }

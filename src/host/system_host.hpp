@@ -14,6 +14,13 @@ class system_host {
     // filled with stand-ins that fail as closed ones would (on Windows, standard handles that are
     // not open are made absent), and an interrupt from the keyboard becomes a break request.
     static void prepare_process();
+    // Ends the process with `status` once everything it had to say is written and the host is
+    // gone. On POSIX the C library's exit handlers are not run: the program registers none, uses
+    // no stdio stream and holds no static object whose destructor matters, and their run (the
+    // stdio cleanup, the C++ runtime's destructors, the code pages they fault in) was a sixth of
+    // the start-up cost of a short run. A build with a leak checker ends through exit(), which runs
+    // the check.
+    [[noreturn]] static void end_process(int status);
 
   private:
     struct parts;

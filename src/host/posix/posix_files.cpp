@@ -51,6 +51,10 @@ class host_path_search {
 
     host_path run() {
         std::string path = name_.absolute ? "/" : "";
+        // The common name is exact all through. When the whole of it is there and is no folder,
+        // every part before the last is a folder, and the walk would find it first and stop:
+        // one lookup says so instead of one per part.
+        if (std::string exact = exact_path(); exact_entry(exact)) return {exact, false};
         walk(0, path, true);
         if (found_ == 0) return {nearest(), false};
         return {first_, found_ > 1};
@@ -74,6 +78,19 @@ class host_path_search {
             if (i + 1 < part_count()) path += '/';
         }
         return path;
+    }
+
+    std::string exact_path() const {
+        std::string path = name_.absolute ? "/" : "";
+        for (int i = 0; i < part_count(); ++i) {
+            if (i > 0) path += '/';
+            path += name_.parts[i];
+        }
+        return path;
+    }
+    static bool exact_entry(const std::string& path) {
+        struct stat info {};
+        return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
     }
 
     bool done() const { return found_ > 1 || (found_ == 1 && first_exact_) || budget_ <= 0; }

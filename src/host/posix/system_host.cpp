@@ -1,6 +1,7 @@
 #include "host/system_host.hpp"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,4 +28,20 @@ void fill_closed_standard_descriptors() {
 void system_host::prepare_process() {
     fill_closed_standard_descriptors();
     ::install_break_handler();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RIZIZAZI_CHECKS_LEAKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define RIZIZAZI_CHECKS_LEAKS 1
+#endif
+#endif
+
+void system_host::end_process(int status) {
+#if defined(RIZIZAZI_CHECKS_LEAKS)
+    std::exit(status);
+#else
+    _exit(status);
+#endif
 }

@@ -1,5 +1,7 @@
 #include "host/system_host.hpp"
 
+#include <cstdlib>
+
 #include <windows.h>
 
 #include "host/windows/windows_console.hpp"
@@ -28,4 +30,8 @@ void clear_closed_standard_handles() {
 void system_host::prepare_process() {
     clear_closed_standard_handles();
     ::install_break_handler();
+}
+
+void system_host::end_process(int status) {
+    std::exit(status);
 }
