@@ -192,7 +192,10 @@ fi
 # pages of 4 KiB, or in larger pieces) depends on what wrote or last read it,
 # and changes the cost of every read of it by up to a third, for the tool and
 # its reference alike; so each file is dropped from the cache and read once.
-# Without GNU dd's nocache flag the files stay as they are.
+# The programs too: the tool freshly written by the linker started 4% slower
+# than the same bytes dropped from the cache and read back (the start-up row
+# moved from 1.15 to 1.19). Without GNU dd's nocache flag the files stay as
+# they are.
 settle() {
     local f
     for f in "$@"; do
@@ -206,7 +209,8 @@ settle() {
     done
 }
 settle "$data/big.p22" "$data/big.a" "$data/small.p22" "$data/mem16.p22" "$data/code.p22" \
-    "$data/code1m.p22" "$huge" "$code1g"
+    "$data/code1m.p22" "$huge" "$code1g" "$tool" ${baseline:+"$baseline"} \
+    "$helpers_dir"/{ref_walk,ref_hexdump,peak_rss,hello}
 
 # The tool takes DOS-style names: "lib-" and backslashes as separators.
 dos_name() { printf 'lib-%s' "${1//\//\\}"; }
