@@ -4,10 +4,10 @@
 // the baseline copy (SSE2 on x86-64), and on x86-64 the same body is built a second time for AVX2,
 // chosen at run time. A build whose stack is not kept aligned for 32-byte spills (GCC for
 // Windows, unless the assembler turns aligned vector moves into unaligned ones) leaves the AVX2
-// copy out: the build then defines RIZIZAZI_NO_AVX2_DUMP.
-#if defined(__x86_64__) && !defined(RIZIZAZI_NO_AVX2_DUMP)
+// copy out: the build then defines RIZIZAZI_NO_AVX2.
+#if defined(__x86_64__) && !defined(RIZIZAZI_NO_AVX2)
 #define RIZIZAZI_AVX2_DUMP 1
-#include <cpuid.h>
+#include "host/cpu_features.hpp"
 #else
 #define RIZIZAZI_AVX2_DUMP 0
 #endif
@@ -198,22 +198,6 @@ char* vector_lines(char* into, const unsigned char* bytes, std::size_t lines,
 }
 
 #if RIZIZAZI_AVX2_DUMP
-// Whether the CPU has AVX2 and the system keeps the 256-bit registers across task switches. Asked
-// of the CPU itself when a dump needs to know, not by the compiler's run-time support, whose
-// start-up code asks the CPU a dozen questions in every run; in a virtual machine each question
-// costs a trip to the hypervisor.
-bool cpu_runs_avx2() {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (__get_cpuid_max(0, nullptr) < 7 || !__get_cpuid(1, &a, &b, &c, &d)) return false;
-    if (!(c & bit_OSXSAVE) || !(c & bit_AVX)) return false;
-    unsigned saved_low = 0, saved_high = 0;
-    __asm__("xgetbv" : "=a"(saved_low), "=d"(saved_high) : "c"(0));
-    constexpr unsigned sse_and_avx_state = 0x6;
-    if ((saved_low & sse_and_avx_state) != sse_and_avx_state) return false;
-    __cpuid_count(7, 0, a, b, c, d);
-    return (b & bit_AVX2) != 0;
-}
-
 [[gnu::target("avx2")]] char* avx2_lines(char* into, const unsigned char* bytes, std::size_t lines,
                                          std::uint32_t offset) {
     return vector_lines_body(into, bytes, lines, offset);

@@ -1,0 +1,11 @@
+// This file alone is compiled for AVX2. It holds nothing but XXH3, whose functions are all local
+// to it, so no code built for AVX2 is shared with, or chosen by the linker for, the rest.
+#include "catalog/digest_avx2.hpp"
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+digest_halves xxh3_128_avx2(const void* bytes, std::size_t length) {
+    XXH128_hash_t hash = XXH3_128bits(bytes, length);
+    return {hash.low64, hash.high64};
+}
