@@ -109,28 +109,33 @@ inline std::uint64_t zero_bytes(std::uint64_t x) {
     return ~(((x & low7) + low7) | x | low7);
 }
 // Where the first '#' of a 12-byte name stands (12 when there is none): eight bytes, then four,
-// each tested at once for the byte.
+// each tested at once for the byte. Names differ in length from one entry to the next, so on a
+// little-endian host both halves are tested and the answer is picked without a branch.
 inline std::size_t name_length(const char (&field)[12]) {
     constexpr std::uint64_t marks = 0x2323232323232323ull; // '#' in every byte
-    auto first = [](std::uint64_t found) {
-        if constexpr (std::endian::native == std::endian::little)
-            return static_cast<std::size_t>(std::countr_zero(found)) / 8;
-        else
-            return static_cast<std::size_t>(std::countl_zero(found)) / 8;
-    };
     std::uint64_t head = 0;
-    std::memcpy(&head, field, 8);
-    if (std::uint64_t found = zero_bytes(head ^ marks)) return first(found);
     std::uint32_t tail = 0;
+    std::memcpy(&head, field, 8);
     std::memcpy(&tail, field + 8, 4);
     std::uint64_t rest = std::uint64_t{tail} ^ (marks & 0xFFFFFFFFull);
-    // The four bytes above the tail are not part of the name: they are set, so none is found.
-    if constexpr (std::endian::native == std::endian::little)
-        rest |= 0xFFFFFFFF00000000ull;
-    else
+    if constexpr (std::endian::native == std::endian::little) {
+        // The four bytes above the tail are not part of the name: one of them is taken as found,
+        // so the tail's answer is at most 4.
+        std::uint64_t in_head = zero_bytes(head ^ marks);
+        std::uint64_t in_tail = zero_bytes(rest | 0xFFFFFFFF00000000ull) | 0x8000000000ull;
+        auto head_length = static_cast<std::size_t>(std::countr_zero(in_head)) / 8;
+        auto tail_length = static_cast<std::size_t>(std::countr_zero(in_tail)) / 8;
+        return head_length < 8 ? head_length : 8 + tail_length;
+    } else {
+        auto first = [](std::uint64_t found) {
+            return static_cast<std::size_t>(std::countl_zero(found)) / 8;
+        };
+        if (std::uint64_t found = zero_bytes(head ^ marks)) return first(found);
+        // The four bytes above the tail are not part of the name: they are set, so none is found.
         rest = rest << 32 | 0xFFFFFFFFull;
-    if (std::uint64_t found = zero_bytes(rest)) return 8 + first(found);
-    return 12;
+        if (std::uint64_t found = zero_bytes(rest)) return 8 + first(found);
+        return 12;
+    }
 }
 // A 12-byte name up to its first '#'; every other byte is taken as it is.
 inline std::string_view name_text(const char (&field)[12]) {
