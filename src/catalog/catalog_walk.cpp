@@ -5,36 +5,25 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
-#include "catalog/digest_avx2.hpp"
+#include "catalog/code_digest.hpp"
 #include "failure/error_messages.hpp"
 #include "failure/key_service.hpp"
-#include "host/cpu_features.hpp"
 #include "library/code_bytes.hpp"
 #include "listing/stop_texts.hpp"
 #include "text/format.hpp"
 
 namespace {
 
-// XXH3-128 of bytes in one piece, through the AVX2 copy when `avx2` (the CPU runs it).
-XXH128_hash_t digest_of(std::span<const unsigned char> bytes, [[maybe_unused]] bool avx2) {
-#if defined(RIZIZAZI_AVX2_DIGEST)
-    if (avx2) {
-        digest_halves halves = xxh3_128_avx2(bytes.data(), bytes.size());
-        return {halves.low64, halves.high64};
-    }
-#endif
-    return XXH3_128bits(bytes.data(), bytes.size());
-}
-
 // The digest of a code area of `length` bytes. A code area that comes in one piece (the common
 // case: it lies in the read buffer) is hashed in one call; one that comes in several goes through
 // the streaming state, with the same result.
 class digest_sink final : public code_piece_sink {
   public:
-    digest_sink(std::int64_t length, bool avx2) : length_(length), avx2_(avx2) {}
+    digest_sink(std::int64_t length, digest_path path) : length_(length), path_(path) {}
     void take(std::span<const unsigned char> piece) override {
         if (!streaming_ && static_cast<std::int64_t>(piece.size()) == length_) {
-            hash_ = digest_of(piece, avx2_);
+            digest_halves halves = whole_digest(path_, piece.data(), piece.size());
+            hash_ = {halves.low64, halves.high64};
             whole_ = true;
             return;
         }
@@ -56,7 +45,7 @@ class digest_sink final : public code_piece_sink {
 
   private:
     std::int64_t length_;
-    bool avx2_;
+    digest_path path_;
     bool whole_ = false, streaming_ = false;
     XXH128_hash_t hash_{};
     XXH3_state_t state_;
@@ -87,7 +76,7 @@ bool params_reachable(const module_descriptor& d) {
            d.des_length >= fixed_descriptor_length + 4u * d.nparams;
 }
 
-void read_module(library_cursor& cursor, catalog_module& m, bool avx2) {
+void read_module(library_cursor& cursor, catalog_module& m, digest_path path) {
     const module_descriptor& d = m.entry.d;
     if (d.work != 0) {
         m.params_read = params_reachable(d);
@@ -95,7 +84,7 @@ void read_module(library_cursor& cursor, catalog_module& m, bool avx2) {
         go_to_code_area(cursor, m.entry);
     }
     m.stamp = read_object_stamp(cursor);
-    digest_sink digest(code_length_of(d) - 4, avx2);
+    digest_sink digest(code_length_of(d) - 4, path);
     read_code_bytes(cursor, d, digest);
     digest.finish(m.code_digest);
     if (!m.library) return;
@@ -150,7 +139,7 @@ std::optional<catalog_error> walk_catalog(library_cursor& cursor, bool image,
                                           catalog_module_sink& sink) {
     catalog_module m;
     m.library = !image;
-    bool avx2 = cpu_runs_avx2();
+    digest_path path = fastest_digest_path();
     for (std::uint64_t nr = 1;; ++nr) {
         poll_break();
         m.entry = {};
@@ -165,7 +154,7 @@ std::optional<catalog_error> walk_catalog(library_cursor& cursor, bool image,
             if (des_length_implausible(m.entry.d))
                 m.warnings.push_back(des_length_warning(m.entry.d));
             check_entry(cursor, m.entry, entry_walk::fields);
-            if (!cursor.failed()) read_module(cursor, m, avx2);
+            if (!cursor.failed()) read_module(cursor, m, path);
         }
         if (cursor.failed()) {
             catalog_error error = error_of(cursor.failure(), m.entry.d);

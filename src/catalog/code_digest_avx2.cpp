@@ -1,6 +1,7 @@
 // This file alone is compiled for AVX2. It holds nothing but XXH3, whose functions are all local
-// to it, so no code built for AVX2 is shared with, or chosen by the linker for, the rest.
-#include "catalog/digest_avx2.hpp"
+// to it, so no code built for AVX2 is shared with, or chosen by the linker for, the rest; it is
+// called only where the CPU runs AVX2 (digest_path_runs).
+#include "catalog/code_digest.hpp"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>

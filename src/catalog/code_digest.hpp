@@ -1,0 +1,24 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// XXH3-128 of a code area that lies in one piece, the catalog's code_digest before it is put in
+// canonical order. The hash is built as it stands (SSE2 on x86-64) and, on x86-64, a second time
+// for AVX2, chosen at run time; both give the same value.
+struct digest_halves {
+    std::uint64_t low64 = 0, high64 = 0;
+};
+
+enum class digest_path : std::uint8_t { baseline, avx2 };
+
+// Whether `path` runs here: baseline always, avx2 where the build made its copy and the CPU has
+// AVX2. Each call asks the CPU: a walk asks once.
+bool digest_path_runs(digest_path path);
+digest_path fastest_digest_path();
+
+// The hash of the `length` bytes at `bytes` through `path`, which must run here.
+digest_halves whole_digest(digest_path path, const void* bytes, std::size_t length);
+
+// The hash built for AVX2 (code_digest_avx2.cpp, where the build defines RIZIZAZI_AVX2_DIGEST);
+// called through whole_digest only.
+digest_halves xxh3_128_avx2(const void* bytes, std::size_t length);
