@@ -23,12 +23,13 @@ digest_path fastest_digest_path() {
     return digest_path_runs(digest_path::avx2) ? digest_path::avx2 : digest_path::baseline;
 }
 
-digest_halves whole_digest(digest_path path, const void* bytes, std::size_t length) {
-#if defined(RIZIZAZI_AVX2_DIGEST)
-    if (path == digest_path::avx2) return xxh3_128_avx2(bytes, length);
-#else
-    (void)path;
-#endif
+digest_halves baseline_digest(const void* bytes, std::size_t length) {
     XXH128_hash_t hash = XXH3_128bits(bytes, length);
     return {hash.low64, hash.high64};
 }
+
+#if !defined(RIZIZAZI_AVX2_DIGEST)
+digest_halves xxh3_128_avx2(const void* bytes, std::size_t length) {
+    return baseline_digest(bytes, length);
+}
+#endif

@@ -16,9 +16,13 @@ enum class digest_path : std::uint8_t { baseline, avx2 };
 bool digest_path_runs(digest_path path);
 digest_path fastest_digest_path();
 
-// The hash of the `length` bytes at `bytes` through `path`, which must run here.
-digest_halves whole_digest(digest_path path, const void* bytes, std::size_t length);
-
-// The hash built for AVX2 (code_digest_avx2.cpp, where the build defines RIZIZAZI_AVX2_DIGEST);
-// called through whole_digest only.
+// The hash through each path: the baseline build, and the build for AVX2 (code_digest_avx2.cpp,
+// where the build has it; elsewhere the baseline stands in, as the path never runs there).
+digest_halves baseline_digest(const void* bytes, std::size_t length);
 digest_halves xxh3_128_avx2(const void* bytes, std::size_t length);
+
+// The hash of the `length` bytes at `bytes` through `path`, which must run here.
+inline digest_halves whole_digest(digest_path path, const void* bytes, std::size_t length) {
+    return path == digest_path::avx2 ? xxh3_128_avx2(bytes, length)
+                                     : baseline_digest(bytes, length);
+}
