@@ -76,8 +76,7 @@ std::unique_ptr<file_backend> host_path_files::open_host_name(std::string_view h
 std::string host_path_files::absolute_path(std::string_view host_name) {
     std::string joined;
     if (host_name.front() != '/') {
-        char here[PATH_MAX];
-        joined = getcwd(here, sizeof here) ? here : "";
+        joined = current_directory();
         joined += '/';
     }
     joined += host_name;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -280,9 +281,18 @@ posix_file_system::~posix_file_system() {
     if (parked_.fd >= 0) calls_.close(parked_.fd);
 }
 
+std::string current_directory() {
+    std::string here(256, '\0');
+    while (getcwd(here.data(), here.size()) == nullptr) {
+        if (errno != ERANGE || here.size() >= PATH_MAX) return {};
+        here.resize(std::min<std::size_t>(2 * here.size(), PATH_MAX));
+    }
+    here.resize(std::strlen(here.c_str()));
+    return here;
+}
+
 std::string posix_file_system::full_path(std::string_view dos_name) {
     // A current directory that was deleted, or is deeper than a path can be, has no name to
     // give: the name is then shown as it stands rather than under a made-up directory.
-    char here[PATH_MAX];
-    return dos_full_path(dos_name, getcwd(here, sizeof here) ? here : "");
+    return dos_full_path(dos_name, current_directory());
 }

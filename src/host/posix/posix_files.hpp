@@ -52,6 +52,10 @@ class posix_file_system final : public file_system {
     host_path found_;
 };
 
+// The name of the current directory, empty when it has none to give (deleted, or deeper than a
+// path can be). Held on the heap, not in a path-sized buffer on the stack.
+std::string current_directory();
+
 // A descriptor open for reading as a file of the host: its reads, size, repositioning, stamp and
 // close are made through `calls`, which must outlive it.
 std::unique_ptr<file_backend> posix_file_of(system_calls& calls, int fd);
