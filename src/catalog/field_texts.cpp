@@ -16,11 +16,6 @@ int days_in_month(int year, int month) {
     return month == 2 && leap_year(year) ? 29 : days[month - 1];
 }
 
-constexpr std::string_view trimmed(std::string_view text) {
-    std::size_t end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
-
 void put_utf8(std::string& text, std::uint32_t code_point) {
     if (code_point < 0x80) {
         text += static_cast<char>(code_point);
@@ -107,22 +102,12 @@ std::string byte_text(std::string_view bytes) {
 }
 
 char* put_param_kind_name(char* into, unsigned kind) {
-    static constexpr auto names = [] {
-        std::array<padded_text, std::size(param_kind_text)> padded_names{};
-        for (std::size_t i = 0; i < padded_names.size(); ++i)
-            padded_names[i] = padded(trimmed(param_kind_text[i]));
-        return padded_names;
-    }();
+    static constexpr auto names = padded_table(param_kind_text);
     return put_padded(into, names[kind & 7]);
 }
 
 char* put_param_class_name(char* into, unsigned param_class) {
-    static constexpr auto names = [] {
-        std::array<padded_text, std::size(param_class_text)> padded_names{};
-        for (std::size_t i = 0; i < padded_names.size(); ++i)
-            padded_names[i] = padded(trimmed(param_class_text[i]));
-        return padded_names;
-    }();
+    static constexpr auto names = padded_table(param_class_text);
     if (param_class >= 1 && param_class <= names.size())
         return put_padded(into, names[param_class - 1]);
     std::memcpy(into, param_class_prefix.data(), param_class_prefix.size());

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -47,8 +48,11 @@ struct padded_text {
     char text[16] = {};
     std::uint8_t size = 0;
 };
-// `text` (at most 16 bytes, or 14 when quoted), in double quotes when `quoted`.
+// `text` without the blanks that pad it to a column (at most 16 bytes, or 14 when quoted), in
+// double quotes when `quoted`.
 constexpr padded_text padded(std::string_view text, bool quoted = false) {
+    std::size_t end = text.find_last_not_of(' ');
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
     padded_text t;
     std::size_t at = 0;
     if (quoted) t.text[at++] = '"';
@@ -57,6 +61,15 @@ constexpr padded_text padded(std::string_view text, bool quoted = false) {
     if (quoted) t.text[at++] = '"';
     t.size = static_cast<std::uint8_t>(at);
     return t;
+}
+// Each of `texts` padded.
+template <std::size_t count>
+constexpr std::array<padded_text, count> padded_table(const std::string_view (&texts)[count],
+                                                      bool quoted = false) {
+    std::array<padded_text, count> table{};
+    for (std::size_t i = 0; i < count; ++i)
+        table[i] = padded(texts[i], quoted);
+    return table;
 }
 // The padded text written at `into`, which takes at least 16 bytes; returns the end.
 inline char* put_padded(char* into, const padded_text& t) {

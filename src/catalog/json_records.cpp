@@ -203,15 +203,8 @@ bool time_mark_ok(const catalog_module& m) {
 }
 
 // The kind words and the compiler names as JSON strings.
-template <std::size_t count>
-constexpr std::array<padded_text, count> quoted_texts(const std::string_view (&texts)[count]) {
-    std::array<padded_text, count> quoted{};
-    for (std::size_t i = 0; i < count; ++i)
-        quoted[i] = padded(texts[i], true);
-    return quoted;
-}
-constexpr auto quoted_kinds = quoted_texts(kind_names);
-constexpr auto quoted_compilers = quoted_texts(compiler_names);
+constexpr auto quoted_kinds = padded_table(kind_names, true);
+constexpr auto quoted_compilers = padded_table(compiler_names, true);
 
 // The members from entry_start to params, and the opening of externals.
 char* put_scalars(char* at, const catalog_module& m) {
