@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -65,9 +66,14 @@ inline void go_to_code_area(library_cursor& cursor, const module_entry& entry) {
     cursor.set_position(entry.entry_start + entry.d.des_length);
 }
 
-// A big-endian word from its two bytes.
+// A big-endian word from its two bytes, in one load: the walk of a module's externals is a chain
+// of such loads, each record's place depending on the counts of the one before.
 inline std::uint16_t word_at(const unsigned char* bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
+    std::uint16_t word = 0;
+    std::memcpy(&word, bytes + at, 2);
+    if constexpr (std::endian::native == std::endian::little)
+        word = static_cast<std::uint16_t>(word << 8 | word >> 8);
+    return word;
 }
 
 struct object_stamp {
