@@ -10,10 +10,12 @@ struct decoded_param {
     unsigned param_class = 0;
 };
 
+// The two halves are told apart without a branch: the codes of a list mix them at random. 100 is
+// a multiple of 4, so the kind's low bits are the code's own in both.
 inline decoded_param decode_param(std::uint16_t code) {
-    constexpr std::uint16_t kind_split = 100;
-    if (code <= kind_split) return {code % 4u, code / 4u};
-    return {code % 4u + 4u, (code - kind_split) / 4u};
+    constexpr unsigned kind_split = 100;
+    unsigned high = code > kind_split ? 1u : 0u;
+    return {code % 4u + 4u * high, (code - kind_split * high) / 4u};
 }
 
 // The names of the eight kinds and the eleven classes, each padded to the width of its column.
