@@ -91,15 +91,7 @@ void read_module(library_cursor& cursor, catalog_module& m, digest_path path) {
     std::uint16_t ext_count = read_ext_count(cursor);
     for (std::uint32_t i = 0; i < ext_count && !cursor.failed(); ++i) {
         external_record& record = m.externals.emplace_back();
-        // A record that lies whole in the buffer is passed over by a length worked out from its
-        // bytes, not from the use count just stored in the record and read back.
-        std::span<const unsigned char> ahead = cursor.buffered();
-        if (std::size_t taken = take_buffered_external(ahead, record)) {
-            cursor.consume(taken);
-        } else {
-            read_external(cursor, record);
-            skip_calls(cursor, record);
-        }
+        read_external_and_calls(cursor, record);
         if (record.ext_uses > most_uses) m.warnings.push_back(uses_warning(record));
     }
     m.tail_count = read_tail_count(cursor);

@@ -6,17 +6,7 @@
 #include "host/cpu_features.hpp"
 
 bool digest_path_runs(digest_path path) {
-    switch (path) {
-    case digest_path::baseline:
-        return true;
-    case digest_path::avx2:
-#if defined(RIZIZAZI_AVX2_DIGEST)
-        return cpu_runs_avx2();
-#else
-        return false;
-#endif
-    }
-    return false;
+    return path != digest_path::avx2 || (avx2_copies_built && cpu_runs_avx2());
 }
 
 digest_path fastest_digest_path() {
@@ -28,7 +18,7 @@ digest_halves baseline_digest(const void* bytes, std::size_t length) {
     return {hash.low64, hash.high64};
 }
 
-#if !defined(RIZIZAZI_AVX2_DIGEST)
+#if !defined(RIZIZAZI_AVX2_COPIES)
 digest_halves xxh3_128_avx2(const void* bytes, std::size_t length) {
     return baseline_digest(bytes, length);
 }

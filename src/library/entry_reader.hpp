@@ -22,9 +22,10 @@
 //   read_object_stamp                the two date words that open the code area
 //   skip_code or read_code           the code bytes behind them
 //   externals (libraries only)       read_ext_count, then per record read_external and
-//                                    skip_calls, then read_tail_count and skip_tail; or the
-//                                    same from the buffer in one step each (take_buffered_*),
-//                                    or the whole section at once (quiet_externals_length)
+//                                    skip_calls (both: read_external_and_calls), then
+//                                    read_tail_count and skip_tail; or the same from the buffer
+//                                    in one step each (take_buffered_*), or the whole section at
+//                                    once (quiet_externals_length)
 
 // One entry as the walk has read it so far.
 struct module_entry {
@@ -210,6 +211,18 @@ inline std::size_t quiet_externals_length(std::span<const unsigned char> ahead) 
 // Passes over the record's call records.
 inline void skip_calls(library_cursor& cursor, const external_record& record) {
     cursor.skip(4 * std::int64_t{record.ext_uses});
+}
+// The next record and its call records (read_external, then skip_calls): a record that lies whole
+// in the buffer in one step, by a length worked out from its bytes rather than from the use count
+// just stored in `record` and read back.
+inline void read_external_and_calls(library_cursor& cursor, external_record& record) {
+    std::span<const unsigned char> ahead = cursor.buffered();
+    if (std::size_t taken = take_buffered_external(ahead, record)) {
+        cursor.consume(taken);
+        return;
+    }
+    read_external(cursor, record);
+    skip_calls(cursor, record);
 }
 inline std::uint16_t read_tail_count(library_cursor& cursor) {
     return cursor.word(fault_place::tail_count);

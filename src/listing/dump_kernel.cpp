@@ -4,13 +4,8 @@
 // the baseline copy (SSE2 on x86-64), and on x86-64 the same body is built a second time for AVX2,
 // chosen at run time. A build whose stack is not kept aligned for 32-byte spills (GCC for
 // Windows, unless the assembler turns aligned vector moves into unaligned ones) leaves the AVX2
-// copy out: the build then defines RIZIZAZI_NO_AVX2.
-#if defined(__x86_64__) && !defined(RIZIZAZI_NO_AVX2)
-#define RIZIZAZI_AVX2_DUMP 1
+// copy out: the build defines RIZIZAZI_AVX2_COPIES where it makes them.
 #include "host/cpu_features.hpp"
-#else
-#define RIZIZAZI_AVX2_DUMP 0
-#endif
 
 void put_dump_address(char* into, std::uint32_t offset) {
     int count = offset <= 0xFF ? 2 : offset <= 0xFFFF ? 4 : 0;
@@ -197,7 +192,7 @@ char* vector_lines(char* into, const unsigned char* bytes, std::size_t lines,
     return vector_lines_body(into, bytes, lines, offset);
 }
 
-#if RIZIZAZI_AVX2_DUMP
+#if defined(RIZIZAZI_AVX2_COPIES)
 [[gnu::target("avx2")]] char* avx2_lines(char* into, const unsigned char* bytes, std::size_t lines,
                                          std::uint32_t offset) {
     return vector_lines_body(into, bytes, lines, offset);
@@ -206,18 +201,7 @@ char* vector_lines(char* into, const unsigned char* bytes, std::size_t lines,
 } // namespace
 
 bool dump_path_runs(dump_path path) {
-    switch (path) {
-    case dump_path::plain:
-    case dump_path::vector:
-        return true;
-    case dump_path::avx2:
-#if RIZIZAZI_AVX2_DUMP
-        return cpu_runs_avx2();
-#else
-        return false;
-#endif
-    }
-    return false;
+    return path != dump_path::avx2 || (avx2_copies_built && cpu_runs_avx2());
 }
 
 dump_path fastest_dump_path() {
@@ -232,7 +216,7 @@ char* dump_lines(dump_path path, char* into, const unsigned char* bytes, std::si
     case dump_path::vector:
         return vector_lines(into, bytes, lines, offset);
     case dump_path::avx2:
-#if RIZIZAZI_AVX2_DUMP
+#if defined(RIZIZAZI_AVX2_COPIES)
         return avx2_lines(into, bytes, lines, offset);
 #else
         break;
