@@ -396,7 +396,9 @@ class break_request(in_temp_dir):
             output = have + self.read_rest(out)
             self.expect_quiet_break(p, output, whole)
             self.assertIn(module_line(4, "E4", 52), output)
-            self.assertNotIn(b"E5", output)
+            # The header names the temporary folder, whose random name may hold any letters: look
+            # for the fifth module's line itself.
+            self.assertNotIn(b"  5  PROGRAM   E5", output)
             self.assertEqual(termios.tcgetattr(slave)[3], before[3],
                              "the terminal's modes are restored")
         finally:
