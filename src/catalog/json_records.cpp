@@ -231,7 +231,8 @@ char* put_scalars(char* at, const catalog_module& m) {
     at = put_fixed(at, ",\"version\":");
     at = named ? put_point_number(at, d.version_major, d.version_minor) : put_fixed(at, "null");
     at = put_fixed(at, ",\"compiler\":");
-    at = named ? put_padded(at, quoted_compilers[d.compiler_id & 7]) : put_fixed(at, "null");
+    at = named ? put_padded(at, quoted_compilers[compiler_bits(d.compiler_id)])
+               : put_fixed(at, "null");
     at = put_fixed(at, ",\"release\":");
     at = named ? put_point_number(at, d.release_major, d.release_minor) : put_fixed(at, "null");
     at = put_fixed(at, ",\"params\":");

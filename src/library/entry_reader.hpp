@@ -112,6 +112,12 @@ inline std::size_t external_uses_at(std::span<const unsigned char> bytes) {
     if (bytes.size() < external_head_length) return 0;
     return external_head_length + 4 * std::size_t{word_at(bytes.data(), 12)};
 }
+// Where the use count of the external record at the front of `ahead` lies when the record up to
+// and with its use count lies whole there; 0 otherwise.
+inline std::size_t buffered_uses_at(std::span<const unsigned char> ahead) {
+    std::size_t uses_at = external_uses_at(ahead);
+    return uses_at != 0 && ahead.size() >= uses_at + 2 ? uses_at : 0;
+}
 // The fields of an external record from its head (name and parameter count) and its use count.
 // They are stored in the caller's record one by one: a record built aside and copied whole would
 // be read back as one wide load of narrower stores, which the processor cannot forward.
@@ -127,8 +133,7 @@ inline void decode_external(external_record& record, const unsigned char* head,
 // taken in one step; otherwise piece by piece.
 inline void read_external(library_cursor& cursor, external_record& record) {
     std::span<const unsigned char> ahead = cursor.buffered();
-    if (std::size_t uses_at = external_uses_at(ahead);
-        uses_at != 0 && ahead.size() >= uses_at + 2) {
+    if (std::size_t uses_at = buffered_uses_at(ahead)) {
         cursor.consume(uses_at + 2);
         decode_external(record, ahead.data(), ahead.data() + uses_at);
         return;
@@ -172,8 +177,8 @@ inline std::size_t take_buffered_skip(std::span<const unsigned char>& ahead, std
 // there, 0 otherwise; `uses_at` is where its use count lies.
 inline std::size_t buffered_external_length(std::span<const unsigned char> ahead,
                                             std::size_t& uses_at) {
-    uses_at = external_uses_at(ahead);
-    if (uses_at == 0 || ahead.size() < uses_at + 2) return 0;
+    uses_at = buffered_uses_at(ahead);
+    if (uses_at == 0) return 0;
     std::size_t end = uses_at + 2 + 4 * std::size_t{word_at(ahead.data(), uses_at)};
     return ahead.size() < end ? 0 : end;
 }

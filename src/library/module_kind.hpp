@@ -12,11 +12,14 @@ inline std::string_view kind_name(std::uint16_t work) {
     return work < std::size(kind_names) ? kind_names[work] : std::string_view{};
 }
 
-// The compiler or package named by the three compiler bits.
+// The compiler or package named by the three compiler bits, by the bits' value.
 inline constexpr std::string_view compiler_names[] = {"no id.", "KD0341", "KD0344", "KD0343",
                                                       "KD0351", "KD0354", "pack 6", "pack 7"};
+inline unsigned compiler_bits(std::uint8_t compiler_id) {
+    return compiler_id & 7u;
+}
 inline std::string_view compiler_name(std::uint8_t compiler_id) {
-    return compiler_names[compiler_id & 7];
+    return compiler_names[compiler_bits(compiler_id)];
 }
 
 // The time mark of a valid object time: bits 15 to 11 of the word.

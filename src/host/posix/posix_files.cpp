@@ -236,7 +236,7 @@ std::unique_ptr<file_backend> posix_file_system::open(std::string_view dos_name,
         standard_input_taken_ = true;
     } else {
         host_path found = look_up(dos_name);
-        path = found.path;
+        path = std::move(found.path);
         if (path.empty()) {
             error = dos_code::file_not_found;
             return nullptr;
