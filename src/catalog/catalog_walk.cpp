@@ -154,7 +154,6 @@ std::optional<catalog_error> walk_catalog(library_cursor& cursor, bool image,
             error.nr = nr;
             return error;
         }
-        if (!more) return std::nullopt;
-        sink.module(m);
+        if (!more || !sink.module(m)) return std::nullopt;
     }
 }

@@ -31,7 +31,9 @@ struct catalog_error {
 
 class catalog_module_sink {
   public:
-    virtual void module(const catalog_module& m) = 0;
+    // Takes one module; false when nothing more can be taken (its output has failed), which
+    // ends the walk at once.
+    virtual bool module(const catalog_module& m) = 0;
 
   protected:
     ~catalog_module_sink() = default;
@@ -39,7 +41,8 @@ class catalog_module_sink {
 
 // Walks an open file from its start: a library as the ALL report walks it (externals and all), an
 // image file as the IMAGE report does, handing each whole module to `sink` as soon as it is read.
-// Returns the failure that ended the walk early, none when the file was read to its end. Never
+// Returns the failure that ended the walk early, none when the file was read to its end or the
+// sink took no more. Never
 // writes and never waits; a break request stops it as it stops the report.
 std::optional<catalog_error> walk_catalog(library_cursor& cursor, bool image,
                                           catalog_module_sink& sink);

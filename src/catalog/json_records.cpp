@@ -359,8 +359,12 @@ std::string json_string(std::string_view text) {
 // The record is laid out in pieces, each behind a bound on its size: every string but the names
 // and the warnings is of the catalog's own making, with nothing to escape.
 void put_module_members(piece_room& room, const catalog_module& m) {
+    // A room that gives nothing (its output has failed) gives nothing from then on: the record is
+    // left there, since every piece after would be dropped too.
     auto piece = [&room](std::size_t bound, auto&& fill) {
-        if (char* at = room.open(bound)) room.close(fill(at));
+        char* at = room.open(bound);
+        if (at) room.close(fill(at));
+        return at != nullptr;
     };
     // The externals go in batches, the first with the members before them, so that a common
     // module takes two pieces and no piece grows past a few kilobytes.
@@ -377,11 +381,12 @@ void put_module_members(piece_room& room, const catalog_module& m) {
         return at;
     };
     constexpr std::size_t tail_bound = 100, raw_bound = 700;
-    piece(400 + name_bound + param_bound * m.params.count +
-              external_bound * std::min(batch, externals.size()),
-          [&](char* at) { return put_batch(put_scalars(at, m)); });
+    if (!piece(400 + name_bound + param_bound * m.params.count +
+                   external_bound * std::min(batch, externals.size()),
+               [&](char* at) { return put_batch(put_scalars(at, m)); }))
+        return;
     while (!externals.empty())
-        piece(external_bound * std::min(batch, externals.size()), put_batch);
+        if (!piece(external_bound * std::min(batch, externals.size()), put_batch)) return;
     if (m.warnings.empty()) {
         piece(tail_bound + raw_bound,
               [&](char* at) { return put_raw(put_tail_members(at, m), m); });

@@ -117,16 +117,21 @@ std::uint16_t open_named(host_context& host, raw_file& file, std::string_view na
     return code;
 }
 
-// Hands each module of the walk on to the writer, with its file.
+// Hands each module of the walk on to the writer, with its file, until standard output fails:
+// then nothing more of the run can be written and the walk ends at once.
 class module_forwarder final : public catalog_module_sink {
   public:
-    module_forwarder(catalog_writer& writer, const catalog_file& file)
-        : writer_(writer), file_(file) {}
-    void module(const catalog_module& m) override { writer_.module(file_, m); }
+    module_forwarder(catalog_writer& writer, const catalog_file& file, const console_output& out)
+        : writer_(writer), file_(file), out_(out) {}
+    bool module(const catalog_module& m) override {
+        writer_.module(file_, m);
+        return out_.first_failure() == 0;
+    }
 
   private:
     catalog_writer& writer_;
     const catalog_file& file_;
+    const console_output& out_;
 };
 
 int catalog_one_file(host_context& host, long_host& io, catalog_writer& writer,
@@ -149,7 +154,7 @@ int catalog_one_file(host_context& host, long_host& io, catalog_writer& writer,
     if (facts.has_time) f.modified = facts.modified;
     writer.file(f);
     library_cursor cursor(host, file);
-    module_forwarder forward(writer, f);
+    module_forwarder forward(writer, f, host.out);
     std::optional<catalog_error> error;
     try {
         error = walk_catalog(cursor, f.image, forward);
@@ -160,6 +165,9 @@ int catalog_one_file(host_context& host, long_host& io, catalog_writer& writer,
     }
     file.close(host);
     host.pending.take();
+    // A failed write to standard output leaves its code pending, and a read after it fails on
+    // that code: the failure is the output's, which the run says once at its end.
+    if (host.out.first_failure() != 0) return status_usage;
     writer.file_end(f, error);
     if (!error) return status_ok;
     std::string text = shown_name(name) + ": " + failure_text(cursor.failure());
@@ -184,6 +192,7 @@ int report_one_file(host_context& host, long_host& io, std::string_view name,
     filter.set_choice({options.lf, options.no_pages, mode == listing_mode::detail ? 1 : 2});
     text_report_outcome outcome = list_as_report(host, host_name_of(name), mode, options.pause);
     filter.finish();
+    if (host.out.first_failure() != 0) return status_usage; // said once, at the end of the run
     if (outcome.status == status_ok) return status_ok;
     if (outcome.status == status_break && outcome.failure.kind == failure_kind::none)
         return status_break;

@@ -6,6 +6,7 @@ Usage: process_test.py RIZIZAZI."""
 import json
 import os
 import pty
+import signal
 import struct
 import subprocess
 import sys
@@ -28,6 +29,13 @@ def entry(name):
 
 
 library = entry(b"ONE") + entry(b"TWO")
+
+
+def entry_with_externals(name, count):
+    """A program whose externals section names `count` routines, each called once."""
+    externals = b"".join(b"E%04d" % i + b"#######" + word(0) + word(1) + bytes(4)
+                         for i in range(count))
+    return entry(name)[:-4] + word(count) + externals + word(0)
 
 
 def run(arguments, stdin=subprocess.DEVNULL, data=None, stdout=subprocess.PIPE):
@@ -70,6 +78,68 @@ class output(unittest.TestCase):
                 done = run(["--format=jsonl", path], stdout=full)
         self.assertEqual(done.returncode, 2)
         self.assertIn(b"standard output", done.stderr)
+
+
+class failed_output(unittest.TestCase):
+    """Standard output that fails, at its first byte or later: every format and command ends at
+    once with status 2 and one line on standard error that blames the output."""
+
+    runs = (["--format=json"], ["--format=jsonl"], ["--format=csv"], ["--format=text"],
+            ["--mode=all"], ["--mode=detail"], ["--xref"], ["--xref", "--format=json"],
+            ["--xref", "--format=dot"], ["--xref", "--format=html"])
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.path = os.path.join(cls.folder.name, "many.p22")
+        with open(cls.path, "wb") as f:
+            # Forty externals a module: a record is laid out in several pieces.
+            f.write(b"".join(entry_with_externals(b"M%05d" % i, 40) for i in range(3000)))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def expect_one_output_line(self, done, arguments):
+        self.assertEqual(done.returncode, 2, arguments)
+        lines = done.stderr.splitlines()
+        self.assertEqual(len(lines), 1, (arguments, done.stderr))
+        self.assertIn(b"standard output", lines[0])
+
+    def test_a_full_disk(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full")
+        for arguments in self.runs + (["--diff", "--format=json", self.path],):
+            with self.subTest(arguments=arguments), open("/dev/full", "wb") as full:
+                self.expect_one_output_line(run(arguments + [self.path], stdout=full), arguments)
+
+    def test_a_closed_standard_output(self):
+        for arguments in self.runs:
+            with self.subTest(arguments=arguments):
+                done = subprocess.run([binary] + arguments + [self.path], stdin=subprocess.DEVNULL,
+                                      stderr=subprocess.PIPE, env=environment, timeout=60,
+                                      preexec_fn=lambda: os.close(1))
+                self.expect_one_output_line(done, arguments)
+
+    def test_a_pipe_closed_early_while_sigpipe_is_ignored(self):
+        for arguments in self.runs:
+            with self.subTest(arguments=arguments):
+                p = subprocess.Popen([binary] + arguments + [self.path], stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment,
+                                     preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+                p.stdout.read(10)
+                p.stdout.close()
+                try:
+                    status = p.wait(timeout=60)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+                    self.fail("still running a minute after its output closed: %s" % arguments)
+                errors = p.stderr.read()
+                p.stderr.close()
+                self.assertEqual(status, 2, arguments)
+                self.assertEqual(len(errors.splitlines()), 1, (arguments, errors))
+                self.assertIn(b"standard output", errors)
 
 
 class legacy(unittest.TestCase):
