@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_program.hpp"
+#include "driver/legacy/run_program.hpp"
 #include "host/host_context.hpp"
-#include "host/memory_files.hpp"
 #include "library/library_cursor.hpp"
 #include "library/library_file.hpp"
 #include "listing/dump_kernel.hpp"
+#include "memory_files.hpp"
 #include "text/format.hpp"
 
 namespace {

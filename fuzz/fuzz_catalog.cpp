@@ -11,9 +11,9 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
-#include "driver/long_command_line.hpp"
+#include "driver/cli/long_command_line.hpp"
 #include "host/host_path_files.hpp"
-#include "host/memory_files.hpp"
+#include "memory_files.hpp"
 
 namespace {
 class string_sink final : public output_sink {

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_program.hpp"
+#include "driver/legacy/run_program.hpp"
 #include "fuzz_input.hpp"
 #include "host/break_flag.hpp"
 #include "host/host_context.hpp"
-#include "host/memory_files.hpp"
 #include "library_builder.hpp"
+#include "memory_files.hpp"
 #include "test_console.hpp"
 
 namespace fuzz {

@@ -8,8 +8,8 @@
 #include "catalog/code_digest.hpp"
 #include "failure/error_messages.hpp"
 #include "failure/key_service.hpp"
+#include "failure/stop_texts.hpp"
 #include "library/code_bytes.hpp"
-#include "listing/stop_texts.hpp"
 #include "text/format.hpp"
 
 namespace {

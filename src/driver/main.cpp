@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/long_main.hpp"
-#include "driver/long_options.hpp"
-#include "driver/run_program.hpp"
+#include "driver/cli/long_main.hpp"
+#include "driver/cli/long_options.hpp"
+#include "driver/legacy/run_program.hpp"
 #include "failure/end_of_program.hpp"
 #include "failure/error_messages.hpp"
 #include "host/standard_streams.hpp"

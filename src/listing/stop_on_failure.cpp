@@ -5,9 +5,9 @@
 #include "failure/check_io.hpp"
 #include "failure/key_service.hpp"
 #include "failure/stop.hpp"
+#include "failure/stop_texts.hpp"
 #include "failure/stop_with.hpp"
 #include "host/standard_streams.hpp"
-#include "listing/stop_texts.hpp"
 #include "text/format.hpp"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <random>
 #include <string_view>
 
-#include "driver/long_command_line.hpp"
+#include "driver/cli/long_command_line.hpp"
 #include "host/break_flag.hpp"
 #include "host/host_path_files.hpp"
-#include "host/memory_files.hpp"
+#include "memory_files.hpp"
 #include "support/test_console.hpp"
 
 namespace catalog_fixture {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "catalog_harness.hpp"
-#include "host/memory_files.hpp"
+#include "memory_files.hpp"
 #include "support/library_builder.hpp"
 #include "support/run_in_process.hpp"
 

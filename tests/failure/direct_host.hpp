@@ -4,7 +4,7 @@
 
 #include "failure/failure_state.hpp"
 #include "host/host_context.hpp"
-#include "host/memory_files.hpp"
+#include "memory_files.hpp"
 #include "test_console.hpp"
 
 namespace fixture {

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run_program.hpp"
+#include "driver/legacy/run_program.hpp"
 #include "host/host_context.hpp"
-#include "host/memory_files.hpp"
 #include "host_files.hpp"
 #include "library_builder.hpp"
 #include "listing/shown_name.hpp"
+#include "memory_files.hpp"
 #include "run_in_process.hpp"
 #include "test_console.hpp"
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run_program.hpp"
+#include "driver/legacy/run_program.hpp"
 #include "failure/key_service.hpp"
 #include "failure/stop.hpp"
 #include "host/host_context.hpp"

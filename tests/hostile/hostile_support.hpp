@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/memory_files.hpp"
 #include "library_builder.hpp"
+#include "memory_files.hpp"
 #include "run_in_process.hpp"
 
 namespace hostile {

@@ -4,9 +4,9 @@
 
 #include <regex>
 
-#include "host/memory_files.hpp"
 #include "host/raw_file.hpp"
 #include "listing_fixture.hpp"
+#include "memory_files.hpp"
 #include "run_in_process.hpp"
 
 namespace {

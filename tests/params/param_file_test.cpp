@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "host/memory_files.hpp"
 #include "library_builder.hpp"
+#include "memory_files.hpp"
 #include "params_harness.hpp"
 
 namespace {

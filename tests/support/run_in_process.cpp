@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "driver/run_program.hpp"
+#include "driver/legacy/run_program.hpp"
 #include "host/break_flag.hpp"
 #include "host/host_context.hpp"
 #include "host_files.hpp"

@@ -1,0 +1,144 @@
+#include "catalog/field_texts.hpp"
+#include "catalog/json_records.hpp"
+#include "diff/diff_formats.hpp"
+#include "library/module_kind.hpp"
+#include "text/format.hpp"
+
+namespace {
+constexpr int diff_version = 1;
+
+// {"format", "version", "added", "removed", "changed"}: added and removed are known before the
+// first change is compared, so the document goes out as the changes are found.
+class diff_json final : public diff_layout {
+  public:
+    explicit diff_json(console_output& out) : stream_(out), w_(stream_.buffer()) {}
+
+    void begin(const diff_side& old_side, const diff_side& new_side,
+               const module_matching& matching) override {
+        old_path_ = path_text_of(old_side.path).utf8;
+        new_path_ = path_text_of(new_side.path).utf8;
+        open_document(w_, "rizizazi-diff", diff_version);
+        w_.Key("added");
+        places(new_side, new_path_, matching.added);
+        w_.Key("removed");
+        places(old_side, old_path_, matching.removed);
+        w_.Key("changed");
+        w_.StartArray();
+    }
+    void changed(const catalog_module& old_module, const catalog_module& new_module,
+                 const module_changes& changes) override {
+        w_.StartObject();
+        w_.Key("name");
+        module_name_value(new_module);
+        w_.Key("old");
+        place(old_path_, old_module);
+        w_.Key("new");
+        place(new_path_, new_module);
+        w_.Key("fields");
+        w_.StartObject();
+        for (const std::string& field : changes.fields) {
+            w_.Key(field.data(), static_cast<rapidjson::SizeType>(field.size()));
+            if (field == "externals" && changes.externals_changed) {
+                externals(changes.externals);
+                continue;
+            }
+            w_.StartObject();
+            w_.Key("old");
+            changes.old_object[field.c_str()].Accept(w_);
+            w_.Key("new");
+            changes.new_object[field.c_str()].Accept(w_);
+            w_.EndObject();
+        }
+        w_.EndObject();
+        w_.EndObject();
+        stream_.flush();
+    }
+    void end(std::size_t) override {
+        w_.EndArray();
+        close_document(w_, stream_);
+    }
+
+  private:
+    void string(std::string_view text) { w_.text(text); }
+    void name(const module_name& n) { w_.name(n.view()); }
+    void module_name_value(const catalog_module& m) {
+        if (m.entry.d.work == work_sum)
+            w_.Null();
+        else
+            string(byte_text(name_text(m.entry.d.name)));
+    }
+    void place_members(const std::string& path, const catalog_module& m) {
+        w_.Key("path");
+        string(path);
+        w_.Key("entry_start");
+        w_.Int64(m.entry.entry_start);
+    }
+    void place(const std::string& path, const catalog_module& m) {
+        w_.StartObject();
+        place_members(path, m);
+        w_.EndObject();
+    }
+    void places(const diff_side& side, const std::string& path,
+                const std::vector<std::uint32_t>& indices) {
+        w_.StartArray();
+        for (std::uint32_t i : indices) {
+            const catalog_module& m = side.modules[i];
+            w_.StartObject();
+            w_.Key("name");
+            module_name_value(m);
+            place_members(path, m);
+            w_.EndObject();
+        }
+        w_.EndArray();
+        stream_.flush();
+    }
+    void count_member(const char* key, unsigned count) {
+        w_.Key(key);
+        w_.Uint(count);
+    }
+    void external_list(const std::vector<external_value>& list) {
+        w_.StartArray();
+        for (const external_value& e : list) {
+            w_.StartObject();
+            w_.Key("name");
+            name(e.name);
+            count_member("uses", e.uses);
+            count_member("nparams", e.nparams);
+            w_.EndObject();
+        }
+        w_.EndArray();
+    }
+    void count_changes(const std::vector<external_count_change>& list) {
+        w_.StartObject();
+        for (const external_count_change& c : list) {
+            std::string key = byte_text(c.name.view());
+            w_.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+            w_.StartObject();
+            count_member("old", c.old_value);
+            count_member("new", c.new_value);
+            w_.EndObject();
+        }
+        w_.EndObject();
+    }
+    void externals(const externals_change& change) {
+        w_.StartObject();
+        w_.Key("added");
+        external_list(change.added);
+        w_.Key("removed");
+        external_list(change.removed);
+        w_.Key("uses");
+        count_changes(change.uses);
+        w_.Key("nparams");
+        count_changes(change.nparams);
+        w_.EndObject();
+    }
+
+    record_buffer stream_;
+    json_writer w_;
+    std::string old_path_, new_path_;
+};
+} // namespace
+
+std::unique_ptr<diff_layout> make_diff_json(console_output& out) {
+    return std::make_unique<diff_json>(out);
+}

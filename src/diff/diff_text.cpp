@@ -1,0 +1,159 @@
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "diff/diff_formats.hpp"
+#include "library/module_kind.hpp"
+#include "text/format.hpp"
+#include "xref/xref_formats.hpp"
+
+// The comparison for a terminal or a printer, in the manner of a unified diff's file heading: the
+// two names, then one line per module added (+), removed (-) or changed (~), each change followed
+// by its fields, old -> new, and a closing count. Nothing at all when the files are the same.
+namespace {
+constexpr std::size_t name_width = 14;
+
+// A value as compact JSON in ASCII: every other character escaped, so it shows on any device.
+std::string value_text(const rapidjson::Value& value) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::ASCII<>> w(buffer);
+    value.Accept(w);
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+class diff_text final : public diff_layout {
+  public:
+    explicit diff_text(console_output& out) : out_(out) {}
+
+    void begin(const diff_side& old_side, const diff_side& new_side,
+               const module_matching& matching) override {
+        old_ = &old_side;
+        new_ = &new_side;
+        added_ = matching.added.size();
+        removed_ = matching.removed.size();
+        if (added_ + removed_ > 0) heading();
+        for (std::uint32_t i : matching.removed)
+            place_line('-', old_side.modules[i]);
+        for (std::uint32_t i : matching.added)
+            place_line('+', new_side.modules[i]);
+    }
+    void changed(const catalog_module& old_module, const catalog_module& new_module,
+                 const module_changes& changes) override {
+        heading();
+        put("~ ");
+        module_name_column(new_module);
+        put("at byte ");
+        put(int_text(old_module.entry.entry_start).view());
+        if (old_module.entry.entry_start != new_module.entry.entry_start) {
+            put(" -> ");
+            put(int_text(new_module.entry.entry_start).view());
+        }
+        put("\n");
+        for (const std::string& field : changes.fields) {
+            if (field == "externals" && changes.externals_changed) {
+                externals(changes.externals);
+                continue;
+            }
+            const rapidjson::Value& old_value = changes.old_object[field.c_str()];
+            const rapidjson::Value& new_value = changes.new_object[field.c_str()];
+            if (old_value.IsObject() && new_value.IsObject())
+                member_lines(field, old_value, new_value);
+            else
+                field_line(field, old_value, new_value);
+        }
+    }
+    void end(std::size_t changed_count) override {
+        if (added_ + removed_ + changed_count > 0) {
+            put(int_text(static_cast<std::int64_t>(added_)).view());
+            put(" added, ");
+            put(int_text(static_cast<std::int64_t>(removed_)).view());
+            put(" removed, ");
+            put(int_text(static_cast<std::int64_t>(changed_count)).view());
+            put(" changed\n");
+        }
+        out_.flush();
+    }
+
+  private:
+    void put(std::string_view text) { out_.put(text); }
+    void heading() {
+        if (headed_) return;
+        headed_ = true;
+        put("--- ");
+        out_.put_file_text(old_->path);
+        put("\n+++ ");
+        out_.put_file_text(new_->path);
+        put("\n");
+    }
+    void name_column(std::string_view shown) {
+        put(shown);
+        put(" ");
+        if (shown.size() + 1 < name_width) out_.blanks(name_width - shown.size() - 1);
+    }
+    void module_name_column(const catalog_module& m) {
+        name_column(m.entry.d.work == work_sum ? std::string("(SUM)")
+                                               : printable_name(name_text(m.entry.d.name)));
+    }
+    void place_line(char sign, const catalog_module& m) {
+        put(std::string_view(&sign, 1));
+        put(" ");
+        module_name_column(m);
+        put("at byte ");
+        put(int_text(m.entry.entry_start).view());
+        put("\n");
+    }
+    void field_line(std::string_view field, const rapidjson::Value& old_value,
+                    const rapidjson::Value& new_value) {
+        put("      ");
+        put(field);
+        put(": ");
+        put(value_text(old_value));
+        put(" -> ");
+        put(value_text(new_value));
+        put("\n");
+    }
+    // An object of words (raw) by the words that differ, each on a line of its own.
+    void member_lines(const std::string& field, const rapidjson::Value& old_value,
+                      const rapidjson::Value& new_value) {
+        auto member = old_value.MemberBegin();
+        for (rapidjson::SizeType i = 0; i < old_value.MemberCount(); ++i, ++member) {
+            if (!new_value.HasMember(member->name)) continue;
+            const rapidjson::Value& other = new_value[member->name];
+            if (other == member->value) continue;
+            field_line(field + "." + member->name.GetString(), member->value, other);
+        }
+    }
+    void external_line(std::string_view what, const module_name& name, std::string_view detail) {
+        put("      externals: ");
+        put(what);
+        put(" ");
+        put(printable_name(name.view()));
+        put(detail);
+        put("\n");
+    }
+    void externals(const externals_change& change) {
+        for (const external_value& e : change.added)
+            external_line("added", e.name, " (" + std::string(int_text(e.uses).view()) + " uses)");
+        for (const external_value& e : change.removed)
+            external_line("removed", e.name,
+                          " (" + std::string(int_text(e.uses).view()) + " uses)");
+        for (const external_count_change& c : change.uses)
+            external_line("uses of", c.name,
+                          ": " + std::string(int_text(c.old_value).view()) + " -> " +
+                              std::string(int_text(c.new_value).view()));
+        for (const external_count_change& c : change.nparams)
+            external_line("nparams of", c.name,
+                          ": " + std::string(int_text(c.old_value).view()) + " -> " +
+                              std::string(int_text(c.new_value).view()));
+    }
+
+    console_output& out_;
+    const diff_side* old_ = nullptr;
+    const diff_side* new_ = nullptr;
+    std::size_t added_ = 0, removed_ = 0;
+    bool headed_ = false;
+};
+} // namespace
+
+std::unique_ptr<diff_layout> make_diff_text(console_output& out) {
+    return std::make_unique<diff_text>(out);
+}

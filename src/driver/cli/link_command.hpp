@@ -1,0 +1,28 @@
+#pragma once
+#include <memory>
+
+#include "catalog/catalog_writer.hpp"
+#include "driver/cli/long_options.hpp"
+
+// --xref and --diff: a writer that takes every module of every file named, and the exit status
+// that the run ends with once it has.
+class link_command {
+  public:
+    link_command(const long_options& options, console_output& out);
+    ~link_command();
+    link_command(const link_command&) = delete;
+    link_command& operator=(const link_command&) = delete;
+
+    catalog_writer& writer();
+    // The command's status from the status of reading the files (0, 1 a file not read whole,
+    // 2 usage or a file not opened, 255 a break).
+    //   --xref: that status; 3 in place of 0 when --fail-unresolved and a name is unresolved.
+    //   --diff: as diff(1): 0 the same, 1 different, 2 a file missing or not read whole, 255.
+    int status(int read_status) const;
+
+  private:
+    struct writers;
+    std::unique_ptr<writers> writers_;
+    long_command command_;
+    bool fail_unresolved_;
+};

@@ -1,0 +1,10 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "driver/cli/long_options.hpp"
+
+// The rules that tie the options to the command they serve: which formats each writes, what
+// --fail-unresolved goes with, and how many files a comparison takes. The text of the usage error,
+// or nothing when the options fit together.
+std::optional<std::string> check_command_options(const long_options& options);

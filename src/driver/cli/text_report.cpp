@@ -1,0 +1,29 @@
+#include "driver/cli/text_report.hpp"
+
+#include "driver/legacy/legacy_frame.hpp"
+#include "failure/end_of_program.hpp"
+#include "failure/stop.hpp"
+#include "listing/list_library.hpp"
+
+text_report_outcome list_as_report(host_context& host, std::string_view name, listing_mode mode,
+                                   bool pause) {
+    failure_state failure;
+    listing_module run{host, failure};
+    listing_context ctx{host, failure, run.listing, mode, pause};
+    text_report_outcome outcome;
+    try {
+        install_listing_exit(run);
+        console_output& out = host.out;
+        write_banner(out);
+        out.line_end();
+        list_library(ctx, name);
+        write_end_of_job(out);
+        out.line_end();
+        stop_program(0);
+    } catch (const program_stop& stop) {
+        outcome.status = end_of_program(host, failure, stop);
+    }
+    outcome.failure = ctx.cursor.failure();
+    outcome.nr = run.listing.module_nr;
+    return outcome;
+}

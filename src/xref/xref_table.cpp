@@ -1,0 +1,134 @@
+#include "xref/xref_table.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "library/module_kind.hpp"
+#include "text/format.hpp"
+
+module_name name_of(const char (&field)[12]) {
+    std::string_view text = name_text(field);
+    module_name name;
+    std::memcpy(name.bytes, text.data(), text.size());
+    name.size = static_cast<std::uint8_t>(text.size());
+    for (int i = 0; i < 8; ++i)
+        name.high = name.high << 8 | static_cast<unsigned char>(name.bytes[i]);
+    for (int i = 8; i < 12; ++i)
+        name.low = name.low << 8 | static_cast<unsigned char>(name.bytes[i]);
+    name.low = name.low << 8 | name.size;
+    return name;
+}
+
+std::uint32_t xref_table::add_file(std::string_view path) {
+    paths_.emplace_back(path);
+    return static_cast<std::uint32_t>(paths_.size() - 1);
+}
+
+void xref_table::add_module(std::uint32_t file, const catalog_module& m) {
+    if (m.entry.d.work == work_sum) return;
+    auto caller = static_cast<std::uint32_t>(modules_.size());
+    modules_.push_back(
+        {name_of(m.entry.d.name), caller, m.entry.d.work, file, m.entry.entry_start});
+    for (const external_record& record : m.externals)
+        calls_.push_back({name_of(record.ext_name), caller, record.ext_uses});
+}
+
+namespace {
+// Runs of equal names in a list sorted by name.
+template <class item, class name_getter>
+std::vector<name_run> runs_of(const std::vector<item>& items, name_getter name) {
+    std::vector<name_run> runs;
+    for (std::uint32_t i = 0; i < items.size(); ++i) {
+        if (runs.empty() || !same_name(name(items[runs.back().first]), name(items[i])))
+            runs.push_back({i, 0});
+        ++runs.back().count;
+    }
+    return runs;
+}
+} // namespace
+
+void xref_table::finish() {
+    // The files by their path bytes; files of one path keep the order they were named in.
+    std::vector<std::uint32_t> by_path(paths_.size());
+    std::iota(by_path.begin(), by_path.end(), 0u);
+    std::stable_sort(by_path.begin(), by_path.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return paths_[a] < paths_[b]; });
+    std::vector<std::uint32_t> path_rank(paths_.size());
+    for (std::uint32_t i = 0; i < by_path.size(); ++i)
+        path_rank[by_path[i]] = i;
+
+    std::sort(modules_.begin(), modules_.end(), [&](const xref_module& x, const xref_module& y) {
+        if (int by_name = compare_names(x.name, y.name); by_name != 0) return by_name < 0;
+        if (x.file != y.file) return path_rank[x.file] < path_rank[y.file];
+        return x.entry_start < y.entry_start;
+    });
+    std::vector<std::uint32_t> new_index(modules_.size());
+    for (std::uint32_t i = 0; i < modules_.size(); ++i)
+        new_index[modules_[i].order] = i;
+
+    // Calls by name, then by caller; a caller that names one routine in several records is one
+    // caller, with the uses of all of them.
+    for (xref_call& call : calls_)
+        call.caller = new_index[call.caller];
+    std::sort(calls_.begin(), calls_.end(), [](const xref_call& a, const xref_call& b) {
+        if (int by_name = compare_names(a.callee, b.callee); by_name != 0) return by_name < 0;
+        return a.caller < b.caller;
+    });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < calls_.size(); ++i) {
+        if (kept > 0 && calls_[kept - 1].caller == calls_[i].caller &&
+            same_name(calls_[kept - 1].callee, calls_[i].callee)) {
+            calls_[kept - 1].uses += calls_[i].uses;
+            continue;
+        }
+        calls_[kept++] = calls_[i];
+    }
+    calls_.resize(kept);
+
+    defined_ = runs_of(modules_, [](const xref_module& m) -> const module_name& { return m.name; });
+    called_ = runs_of(calls_, [](const xref_call& c) -> const module_name& { return c.callee; });
+
+    definition_.assign(called_.size(), none);
+    name_called_.assign(defined_.size(), false);
+    for (std::size_t d = 0, c = 0; d < defined_.size() && c < called_.size();) {
+        int order_of =
+            compare_names(modules_[defined_[d].first].name, calls_[called_[c].first].callee);
+        if (order_of == 0) {
+            definition_[c] = static_cast<std::uint32_t>(d);
+            name_called_[d] = true;
+        }
+        if (order_of <= 0) ++d;
+        if (order_of >= 0) ++c;
+    }
+
+    module_run_.resize(modules_.size());
+    for (std::uint32_t r = 0; r < defined_.size(); ++r)
+        for (std::uint32_t i = 0; i < defined_[r].count; ++i)
+            module_run_[defined_[r].first + i] = r;
+
+    call_run_.resize(calls_.size());
+    for (std::uint32_t r = 0; r < called_.size(); ++r)
+        for (std::uint32_t i = 0; i < called_[r].count; ++i)
+            call_run_[called_[r].first + i] = r;
+
+    // Each module's calls: counted, then placed; within a module they stay in name order.
+    caller_first_.assign(modules_.size() + 1, 0);
+    for (const xref_call& call : calls_)
+        ++caller_first_[call.caller + 1];
+    for (std::size_t i = 1; i < caller_first_.size(); ++i)
+        caller_first_[i] += caller_first_[i - 1];
+    by_caller_.resize(calls_.size());
+    std::vector<std::uint32_t> next(caller_first_.begin(), caller_first_.end() - 1);
+    for (std::uint32_t i = 0; i < calls_.size(); ++i)
+        by_caller_[next[calls_[i].caller]++] = i;
+}
+
+std::span<const std::uint32_t> xref_table::calls_of(std::uint32_t module) const {
+    return std::span<const std::uint32_t>(by_caller_)
+        .subspan(caller_first_[module], caller_first_[module + 1] - caller_first_[module]);
+}
+
+std::size_t xref_table::unresolved_count() const {
+    return static_cast<std::size_t>(std::count(definition_.begin(), definition_.end(), none));
+}

@@ -1,0 +1,240 @@
+// The comparison of two versions built with known additions, removals and changes: it finds
+// exactly those and nothing else; a file against itself is the same; the statuses of diff(1).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../catalog/catalog_harness.hpp"
+#include "support/library_builder.hpp"
+#include "support/run_in_process.hpp"
+#include "xref/link_harness.hpp"
+
+namespace {
+using catalog_fixture::run_long;
+using fixture::entry_starts;
+using link_fixture::module;
+using link_fixture::parsed;
+using link_fixture::text_of;
+
+fixture::module_entry sum_entry() {
+    return {.work = 0, .object_date = fixture::pack_date(1993, 2, 12), .code = {1, 2, 3}};
+}
+
+// The old version: MAIN, SUM, SUB1, TWIN, TWIN (a name twice), OLDDATA.
+fixture::library old_version() {
+    return {.entries = {module("MAIN", {{"SUB1", 2}, {"GONE", 1}, {"TWIN", 1, 2}}, 1), sum_entry(),
+                        module("SUB1"), module("TWIN", {{"SUB1", 1}}), module("TWIN"),
+                        module("OLDDATA", {}, 6)}};
+}
+
+// The new version: OLDDATA removed, NEWMOD added in front (so every entry behind it moves),
+// MAIN changed in its version, its code and its calls, the second TWIN changed in its code length,
+// a second SUM entry added; SUB1, the first TWIN and the first SUM entry as they were.
+fixture::library new_version() {
+    fixture::library lib = old_version();
+    lib.entries.pop_back();
+    fixture::module_entry& main = lib.entries[0];
+    main.version_minor = 1;
+    main.code[3] = 0x11;
+    main.externals = {{.name = "TWIN", .nparams = 3, .uses = 1},
+                      {.name = "SUB1", .uses = 5},
+                      {.name = "ADDED", .nparams = 1, .uses = 7}};
+    lib.entries[4].code.push_back(0x99);
+    lib.entries.insert(lib.entries.begin(), module("NEWMOD", {{"MAIN"}}));
+    lib.entries.push_back(sum_entry());
+    return lib;
+}
+
+std::string place_of(const rapidjson::Value& v) {
+    return text_of(v, "name") + "@" + std::to_string(v["entry_start"].GetInt64());
+}
+
+std::set<std::string> member_names(const rapidjson::Value& object) {
+    std::set<std::string> names;
+    auto member = object.MemberBegin();
+    for (rapidjson::SizeType i = 0; i < object.MemberCount(); ++i, ++member)
+        names.emplace(member->name.GetString(), member->name.GetStringLength());
+    return names;
+}
+
+TEST(diff, finds_exactly_what_was_added_removed_and_changed) {
+    fixture::temp_dir dir;
+    fixture::write_library(dir.path() / "old.p22", old_version());
+    fixture::write_library(dir.path() / "new.p22", new_version());
+    std::vector<std::int64_t> at_old = entry_starts(old_version()),
+                              at_new = entry_starts(new_version());
+    auto run = run_long({"--diff", "old.p22", "new.p22", "--format=json"});
+    ASSERT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(link_fixture::schema_errors(run.out, "diff.schema.json"), "");
+    rapidjson::Document d = parsed(run.out);
+    EXPECT_EQ(text_of(d, "format"), "rizizazi-diff");
+    EXPECT_EQ(d["version"].GetInt(), 1);
+
+    std::vector<std::string> added, removed;
+    for (const auto& m : d["added"].GetArray()) {
+        EXPECT_EQ(text_of(m, "path"), "new.p22");
+        added.push_back(place_of(m));
+    }
+    for (const auto& m : d["removed"].GetArray()) {
+        EXPECT_EQ(text_of(m, "path"), "old.p22");
+        removed.push_back(place_of(m));
+    }
+    EXPECT_EQ(added, (std::vector<std::string>{"NEWMOD@0", "<null>@" + std::to_string(at_new[6])}));
+    EXPECT_EQ(removed, (std::vector<std::string>{"OLDDATA@" + std::to_string(at_old[5])}));
+
+    const rapidjson::Value& changed = d["changed"];
+    ASSERT_EQ(changed.Size(), 2u) << run.out;
+    const rapidjson::Value& main = changed[0];
+    EXPECT_EQ(text_of(main, "name"), "MAIN");
+    EXPECT_EQ(main["old"]["entry_start"].GetInt64(), 0);
+    EXPECT_EQ(main["new"]["entry_start"].GetInt64(), at_new[1]);
+    EXPECT_EQ(text_of(main["old"], "path"), "old.p22");
+    EXPECT_EQ(text_of(main["new"], "path"), "new.p22");
+    const rapidjson::Value& fields = main["fields"];
+    EXPECT_EQ(member_names(fields),
+              (std::set<std::string>{"version", "code_digest", "externals", "raw"}));
+    EXPECT_EQ(text_of(fields["version"], "old"), "1.0");
+    EXPECT_EQ(text_of(fields["version"], "new"), "1.1");
+    EXPECT_EQ(member_names(fields["raw"]["old"]).size(), 21u);
+    EXPECT_EQ(fields["raw"]["new"]["version_minor"].GetUint(), 1u);
+    EXPECT_NE(text_of(fields["code_digest"], "old"), text_of(fields["code_digest"], "new"));
+    const rapidjson::Value& externals = fields["externals"];
+    ASSERT_EQ(externals["added"].Size(), 1u);
+    EXPECT_EQ(text_of(externals["added"][0], "name"), "ADDED");
+    EXPECT_EQ(externals["added"][0]["uses"].GetUint(), 7u);
+    EXPECT_EQ(externals["added"][0]["nparams"].GetUint(), 1u);
+    ASSERT_EQ(externals["removed"].Size(), 1u);
+    EXPECT_EQ(text_of(externals["removed"][0], "name"), "GONE");
+    EXPECT_EQ(member_names(externals["uses"]), (std::set<std::string>{"SUB1"}));
+    EXPECT_EQ(externals["uses"]["SUB1"]["old"].GetUint(), 2u);
+    EXPECT_EQ(externals["uses"]["SUB1"]["new"].GetUint(), 5u);
+    EXPECT_EQ(member_names(externals["nparams"]), (std::set<std::string>{"TWIN"}));
+    EXPECT_EQ(externals["nparams"]["TWIN"]["old"].GetUint(), 2u);
+    EXPECT_EQ(externals["nparams"]["TWIN"]["new"].GetUint(), 3u);
+
+    // The second of two namesakes is matched with the second.
+    const rapidjson::Value& twin = changed[1];
+    EXPECT_EQ(text_of(twin, "name"), "TWIN");
+    EXPECT_EQ(twin["old"]["entry_start"].GetInt64(), at_old[4]);
+    EXPECT_EQ(twin["new"]["entry_start"].GetInt64(), at_new[5]);
+    EXPECT_EQ(member_names(twin["fields"]), (std::set<std::string>{"size", "code_digest", "raw"}));
+    EXPECT_EQ(twin["fields"]["size"]["new"].GetInt64(),
+              twin["fields"]["size"]["old"].GetInt64() + 1);
+}
+
+TEST(diff, text_lists_each_difference_once) {
+    fixture::temp_dir dir;
+    fixture::write_library(dir.path() / "old.p22", old_version());
+    fixture::write_library(dir.path() / "new.p22", new_version());
+    std::vector<std::int64_t> at_old = entry_starts(old_version()),
+                              at_new = entry_starts(new_version());
+    auto run = run_long({"--diff", "old.p22", "new.p22"});
+    ASSERT_EQ(run.status, 1) << run.err;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < run.out.size();) {
+        std::size_t end = run.out.find('\n', at);
+        lines.push_back(run.out.substr(at, end - at));
+        at = end + 1;
+    }
+    std::vector<std::string> expected = {
+        "--- old.p22",
+        "+++ new.p22",
+        "- OLDDATA       at byte " + std::to_string(at_old[5]),
+        "+ NEWMOD        at byte 0",
+        "+ (SUM)         at byte " + std::to_string(at_new[6]),
+        "~ MAIN          at byte 0 -> " + std::to_string(at_new[1]),
+    };
+    ASSERT_GE(lines.size(), expected.size()) << run.out;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(lines[i], expected[i]) << run.out;
+    for (const std::string& line : std::vector<std::string>{
+             "      version: \"1.0\" -> \"1.1\"", "      externals: added ADDED (7 uses)",
+             "      externals: removed GONE (1 uses)", "      externals: uses of SUB1: 2 -> 5",
+             "      externals: nparams of TWIN: 2 -> 3", "      raw.version_minor: 0 -> 1",
+             "      raw.last: 20 -> 21",
+             "~ TWIN          at byte " + std::to_string(at_old[4]) + " -> " +
+                 std::to_string(at_new[5]),
+             "2 added, 1 removed, 2 changed"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n"
+                                                                            << run.out;
+}
+
+TEST(diff, a_file_against_itself_is_the_same) {
+    fixture::temp_dir dir;
+    fixture::write_library(dir.path() / "old.p22", old_version());
+    // The same modules in another order and with their externals in another order are the same.
+    fixture::library shuffled = old_version();
+    std::swap(shuffled.entries[0], shuffled.entries[2]);
+    std::swap(shuffled.entries[2].externals[0], shuffled.entries[2].externals[2]);
+    fixture::write_library(dir.path() / "shuffled.p22", shuffled);
+    for (std::string other : {"old.p22", "shuffled.p22"}) {
+        auto json = run_long({"--diff", "--format=json", "old.p22", other});
+        EXPECT_EQ(json.status, 0) << other << json.err;
+        EXPECT_EQ(json.out, "{\"format\":\"rizizazi-diff\",\"version\":1,\"added\":[],"
+                            "\"removed\":[],\"changed\":[]}\n");
+        EXPECT_EQ(link_fixture::schema_errors(json.out, "diff.schema.json"), "");
+        auto text = run_long({"--diff", "old.p22", other});
+        EXPECT_EQ(text.status, 0) << other;
+        EXPECT_EQ(text.out, "") << other;
+    }
+}
+
+// Two records of one external name are one routine called: their uses count together, whatever
+// their order, and the name is one member of the uses.
+TEST(diff, records_of_one_external_name_count_together) {
+    fixture::temp_dir dir;
+    fixture::write_library(dir.path() / "old.p22",
+                           {.entries = {module("M", {{"X", 1}, {"X", 2}})}});
+    fixture::write_library(dir.path() / "swapped.p22",
+                           {.entries = {module("M", {{"X", 2}, {"X", 1}})}});
+    fixture::write_library(dir.path() / "more.p22",
+                           {.entries = {module("M", {{"X", 1}, {"X", 5}})}});
+    EXPECT_EQ(run_long({"--diff", "old.p22", "swapped.p22"}).status, 0);
+    auto run = run_long({"--diff", "--format=json", "old.p22", "more.p22"});
+    ASSERT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(link_fixture::schema_errors(run.out, "diff.schema.json"), "");
+    EXPECT_NE(run.out.find("\"externals\":{\"added\":[],\"removed\":[],\"uses\":{\"X\":{\"old\":3,"
+                           "\"new\":6}},\"nparams\":{}}"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST(diff, statuses_like_diff) {
+    fixture::temp_dir dir;
+    fixture::write_library(dir.path() / "old.p22", old_version());
+    fixture::write_library(dir.path() / "new.p22", new_version());
+    std::vector<std::uint8_t> cut = fixture::library_bytes(new_version());
+    cut.resize(cut.size() / 2);
+    fixture::write_file(dir.path() / "cut.p22", cut);
+    struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string said;
+    } cases[] = {
+        {{"--diff", "old.p22", "old.p22"}, 0, ""},
+        {{"--diff", "old.p22", "new.p22"}, 1, ""},
+        {{"--diff", "old.p22", "none.p22"}, 2, "none.p22: no such file"},
+        {{"--diff", "cut.p22", "old.p22"}, 2, "cut.p22: cut short"},
+        {{"--diff", "old.p22"}, 2, "--diff compares two files"},
+        {{"--diff", "old.p22", "new.p22", "new.p22"}, 2, "--diff compares two files"},
+        {{"--diff", "--format=csv", "old.p22", "new.p22"}, 2, "--diff writes text or json"},
+    };
+    for (const auto& c : cases) {
+        auto run = run_long(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments.back() << run.err;
+        if (c.status == 2) {
+            EXPECT_EQ(run.out, "") << c.arguments.back();
+        }
+        if (c.said.empty()) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        }
+    }
+}
+
+} // namespace
