@@ -15,7 +15,7 @@
 #include "support/run_in_process.hpp"
 
 namespace {
-using catalog_fixture::run_long;
+using catalog_fixture::run_cli;
 using fixture::pack_date;
 using fixture::pack_time;
 
@@ -322,7 +322,7 @@ TEST_P(catalog_fields, json_document_holds_every_field_as_built) {
     std::vector<expected> cases = table();
     std::string name = image ? "fields.B22" : "fields.p22";
     fixture::write_library(dir.path() / name, library_of(cases, image));
-    auto run = run_long({"--format=json", name});
+    auto run = run_cli({"--format=json", name});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(catalog_fixture::schema_errors(run.out, false), "");
@@ -355,7 +355,7 @@ TEST_P(catalog_fields, json_lines_hold_the_same_records_with_their_path) {
     std::vector<expected> cases = table();
     std::string name = image ? "lines.b22" : "lines.p22";
     fixture::write_library(dir.path() / name, library_of(cases, image));
-    auto run = run_long({"--format=jsonl", name});
+    auto run = run_cli({"--format=jsonl", name});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(catalog_fixture::schema_errors(run.out, true), "");
     std::vector<std::string> lines;
@@ -386,7 +386,7 @@ TEST_P(catalog_fields, csv_rows_hold_the_listed_columns) {
     std::vector<expected> cases = table();
     std::string name = image ? "rows, one.B22" : "rows, one.p22";
     fixture::write_library(dir.path() / name, library_of(cases, image));
-    auto run = run_long({"--format=csv", name});
+    auto run = run_cli({"--format=csv", name});
     ASSERT_EQ(run.status, 0) << run.err;
     auto rows = catalog_fixture::csv_fields(run.out);
     ASSERT_EQ(rows.size(), cases.size() + 1);
@@ -431,7 +431,7 @@ TEST(catalog_paths, a_name_that_is_not_utf8_keeps_its_bytes_in_path_hex) {
     fixture::temp_dir dir;
     std::string name = "caf\xe9 lib-x.p22";
     fixture::write_library(dir.path() / name, {.entries = {{.name = "M"}}});
-    auto run = run_long({"--format=jsonl", name});
+    auto run = run_cli({"--format=jsonl", name});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(catalog_fixture::schema_errors(run.out, true), "");
     rapidjson::Document file = parsed(run.out.substr(0, run.out.find('\n')));

@@ -1,15 +1,15 @@
-#include "driver/cli/long_command_line.hpp"
+#include "driver/cli/cli_command_line.hpp"
 
 #include <memory>
 #include <string>
 
 #include "catalog/catalog_writer.hpp"
 #include "catalog/field_texts.hpp"
-#include "driver/cli/link_command.hpp"
-#include "driver/cli/long_help.hpp"
-#include "driver/cli/long_options.hpp"
+#include "driver/cli/cli_help.hpp"
+#include "driver/cli/cli_options.hpp"
 #include "driver/cli/report_filter.hpp"
 #include "driver/cli/text_report.hpp"
+#include "driver/cli/xref_diff_command.hpp"
 #include "failure/error_messages.hpp"
 #include "failure/stop.hpp"
 #include "host/host_context.hpp"
@@ -134,8 +134,8 @@ class module_forwarder final : public catalog_module_sink {
     const console_output& out_;
 };
 
-int catalog_one_file(host_context& host, long_host& io, catalog_writer& writer,
-                     std::string_view name, const long_options& options, messages& say) {
+int catalog_one_file(host_context& host, cli_host& io, catalog_writer& writer,
+                     std::string_view name, const cli_options& options, messages& say) {
     catalog_file f;
     f.path = name;
     f.path_utf8 = path_text_of(name);
@@ -177,8 +177,8 @@ int catalog_one_file(host_context& host, long_host& io, catalog_writer& writer,
     return status_unread;
 }
 
-int report_one_file(host_context& host, long_host& io, std::string_view name,
-                    const long_options& options, report_filter& filter, messages& say) {
+int report_one_file(host_context& host, cli_host& io, std::string_view name,
+                    const cli_options& options, report_filter& filter, messages& say) {
     bool image = is_image(name, options.kind);
     if (name != "-") {
         // The file is tried first, so that one which cannot be opened is said on standard error
@@ -217,7 +217,7 @@ catalog_format catalog_format_of(output_format format) {
     }
 }
 
-void say_mode_on_images(const long_options& options, messages& say) {
+void say_mode_on_images(const cli_options& options, messages& say) {
     if (options.format != output_format::text || options.mode == listing_mode::lookup) return;
     for (const std::string& name : options.files) {
         if (!is_image(name, options.kind)) continue;
@@ -227,18 +227,18 @@ void say_mode_on_images(const long_options& options, messages& say) {
     }
 }
 
-int run_files(long_host& io, const long_options& options, messages& say) {
+int run_files(cli_host& io, const cli_options& options, messages& say) {
     no_keys no_waits;
     report_filter filter(io.output, {});
-    bool report = options.format == output_format::text && options.command == long_command::catalog;
+    bool report = options.format == output_format::text && options.command == cli_command::catalog;
     output_sink& sink = report ? static_cast<output_sink&>(filter) : io.output;
     key_source& keys = options.pause ? io.keys : no_waits;
     auto host = std::make_unique<host_context>(io.files, sink, keys);
     run_status outcome;
-    std::unique_ptr<link_command> link;
+    std::unique_ptr<xref_diff_command> link;
     std::unique_ptr<catalog_writer> catalog;
-    if (options.command != long_command::catalog)
-        link = std::make_unique<link_command>(options, host->out);
+    if (options.command != cli_command::catalog)
+        link = std::make_unique<xref_diff_command>(options, host->out);
     else if (!report)
         catalog = make_catalog_writer(catalog_format_of(options.format), host->out);
     catalog_writer* writer = link ? &link->writer() : catalog.get();
@@ -268,16 +268,16 @@ int run_files(long_host& io, const long_options& options, messages& say) {
 }
 } // namespace
 
-int run_long_command_line(std::span<const std::string_view> arguments, long_host& io) {
+int run_cli_command_line(std::span<const std::string_view> arguments, cli_host& io) {
     messages say(io.errors);
-    parsed_options parsed = parse_long_options(arguments);
+    parsed_options parsed = parse_cli_options(arguments);
     if (parsed.error) {
         say.say(*parsed.error + "; try 'rizizazi --help'");
         return status_usage;
     }
-    long_options& options = parsed.options;
+    cli_options& options = parsed.options;
     if (options.help || options.version) {
-        std::string text = options.help ? std::string(long_usage_text) : std::string(version_text);
+        std::string text = options.help ? std::string(cli_usage_text) : std::string(version_text);
         if (io.output.write_all(text.data(), text.size()) == 0) return status_ok;
         say.say("standard output could not be written");
         return status_usage;

@@ -2,7 +2,7 @@
 #include <string_view>
 
 // The usage of the long-option command line, for --help and -h, and the --version line.
-inline constexpr std::string_view long_usage_text =
+inline constexpr std::string_view cli_usage_text =
     "Usage: rizizazi [OPTION]... [FILE]...\n"
     "List the modules of MQ7410 object libraries and crosslinked image files.\n"
     "With no FILE, or when FILE is -, read standard input.\n"
