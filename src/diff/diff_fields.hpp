@@ -7,7 +7,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include "catalog/catalog_walk.hpp"
-#include "xref/xref_table.hpp"
+#include "catalog/module_names.hpp"
 
 // What differs between two versions of one module: every member of the catalog's module object
 // but nr and entry_start, compared as the catalog writes them, so a field means here what it

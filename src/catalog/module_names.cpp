@@ -1,5 +1,5 @@
+#include "catalog/module_names.hpp"
 #include "library/module_kind.hpp"
-#include "xref/xref_formats.hpp"
 
 std::string kind_text(std::uint16_t work) {
     std::string_view kind = kind_name(work);
