@@ -53,6 +53,13 @@ constexpr std::size_t script_at = page.find(script_place);
 static_assert(style_at < data_at && data_at < script_at && script_at != std::string_view::npos,
               "xref_page.html has the style, the data and the script places, in this order");
 
+// The style sheet and the script are written into their elements as they are, so neither may
+// hold the tag that would end its element early.
+static_assert(embedded::xref_page_css.find("</style") == std::string_view::npos,
+              "xref_page.css does not hold </style");
+static_assert(embedded::xref_page_js.find("</script") == std::string_view::npos,
+              "xref_page.js does not hold </script");
+
 constexpr std::string_view page_part(std::size_t from, std::size_t to) {
     return page.substr(from, to - from);
 }
