@@ -1,6 +1,6 @@
-// A library of more than two mebibytes is read in place (mapped) by the POSIX host: its listing is the
-// one that reading it through copies gives, whichever window the mapping fails at, and a file cut
-// while it is mapped ends as a file that does not reach its end, never in a signal or with 0.
+// A library of more than two mebibytes is read in place (mapped) by the POSIX host: its listing is
+// the one that reading it through copies gives, whichever window the mapping fails at, and a file
+// cut while it is mapped ends as a file that does not reach its end, never in a signal or with 0.
 #include <cerrno>
 #include <string>
 #include <unistd.h>
