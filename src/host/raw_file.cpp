@@ -115,7 +115,7 @@ bool raw_file::fill(host_context& host) {
     if (way_ == read_way::undecided) choose_mapping(host);
     note_position();
     buffer_start_ += static_cast<std::int64_t>(end_);
-    next_ = end_ = 0;
+    next_ = end_ = prefetched_ = 0;
     if (at_eof_) return false;
     if (way_ == read_way::map) return fill_window(host);
     if (!buffer_) {
@@ -159,8 +159,11 @@ std::span<const unsigned char> raw_file::read_span(host_context& host, std::size
     if (!usable(host)) return {};
     if (next_ == end_ && !fill(host)) return {};
     std::size_t piece = end_ - next_ < most ? end_ - next_ : most;
+    // From a mapped window, a piece at a time, the next one asked for while this one is read.
+    if (window_ && piece > prefetch_distance) piece = prefetch_distance;
     auto* start = reinterpret_cast<const unsigned char*>(data_ + next_);
     next_ += piece;
+    prefetch_ahead();
     return {start, piece};
 }
 
@@ -200,7 +203,7 @@ void raw_file::seek_slow(host_context& host, std::int64_t where) {
         }
     }
     buffer_start_ = where;
-    next_ = end_ = 0;
+    next_ = end_ = prefetched_ = 0;
     at_eof_ = false;
 }
 

@@ -67,6 +67,7 @@ class raw_file {
         if (backend_ && where >= buffer_start_ &&
             where <= buffer_start_ + static_cast<std::int64_t>(end_)) {
             next_ = static_cast<std::size_t>(where - buffer_start_);
+            prefetch_ahead();
             return;
         }
         seek_slow(host, where);
@@ -78,6 +79,7 @@ class raw_file {
             static_cast<std::uint64_t>(count) > end_ - next_)
             return false;
         next_ += static_cast<std::size_t>(count);
+        prefetch_ahead();
         return true;
     }
     // The next `count` bytes straight from the buffer when they are all there and nothing is
@@ -100,6 +102,18 @@ class raw_file {
     file_stamp stamp(host_context& host);
 
   private:
+    // A mapped window is read from memory, not from the cache a copy has just filled: a walk that
+    // moves over most of its bytes asks the processor to load the next prefetch_distance bytes
+    // at every move, a cache line at a time, those asked for before left out, so it reads the
+    // window as one stream. A hint: nothing is read.
+    static constexpr std::size_t prefetch_distance = 16384;
+    void prefetch_ahead() {
+        if (!window_) return;
+        std::size_t to = end_ - next_ < prefetch_distance ? end_ : next_ + prefetch_distance;
+        if (prefetched_ < next_) prefetched_ = next_;
+        for (; prefetched_ < to; prefetched_ += 64)
+            __builtin_prefetch(data_ + prefetched_);
+    }
     // True when the file is still as long as what was read from it. A file that was cut leaves
     // the read fault pending.
     bool still_whole(host_context& host);
@@ -130,6 +144,7 @@ class raw_file {
     static constexpr char no_bytes[1] = {};
     const char* data_ = no_bytes; // the buffered bytes: in buffer_, or in the mapped window
     std::size_t next_ = 0, end_ = 0;
+    std::size_t prefetched_ = 0;            // prefetch_ahead asked for data_ up to here
     std::int64_t buffer_start_ = 0;         // file position of data_[0]
     const unsigned char* window_ = nullptr; // the mapping that data_ points into, if any
     std::size_t window_length_ = 0;
