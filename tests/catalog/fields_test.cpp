@@ -424,6 +424,37 @@ TEST_P(catalog_fields, csv_rows_hold_the_listed_columns) {
 INSTANTIATE_TEST_SUITE_P(library_and_image, catalog_fields, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "image" : "library"; });
 
+TEST(catalog_digests, a_library_of_several_mebibytes_gives_each_code_area_its_own_digest) {
+    // Code areas across the edges of the pieces a big file is read in, and one of them larger
+    // than a piece: each digest is of the area's own bytes, whatever piece they came in.
+    fixture::library lib;
+    for (int i = 0; i < 9; ++i) {
+        fixture::module_entry e{.name = "D" + std::to_string(i)};
+        e.code.resize(i == 4 ? 2300000 : 611111 + 4097 * static_cast<std::size_t>(i));
+        for (std::size_t b = 0; b < e.code.size(); ++b)
+            e.code[b] = static_cast<std::uint8_t>(b * 7 + b / 251 + static_cast<std::size_t>(i));
+        e.externals = {{.name = "SUB", .nparams = 1, .uses = 2}};
+        lib.entries.push_back(e);
+    }
+    fixture::temp_dir dir;
+    fixture::write_library(dir.path() / "big.p22", lib);
+    auto run = run_long({"--format=jsonl", "big.p22"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < run.out.size();) {
+        std::size_t end = run.out.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        lines.push_back(run.out.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), lib.entries.size() + 1);
+    for (std::size_t i = 0; i < lib.entries.size(); ++i) {
+        SCOPED_TRACE("module " + std::to_string(i + 1));
+        rapidjson::Document m = parsed(lines[i + 1]);
+        EXPECT_EQ(std::string(m["code_digest"].GetString()), digest_of(lib.entries[i].code));
+    }
+}
+
 TEST(catalog_paths, a_name_that_is_not_utf8_keeps_its_bytes_in_path_hex) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows names are wide text: a name cannot hold bytes that are not UTF-8";
