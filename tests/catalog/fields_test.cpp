@@ -438,7 +438,7 @@ TEST(catalog_digests, a_library_of_several_mebibytes_gives_each_code_area_its_ow
     }
     fixture::temp_dir dir;
     fixture::write_library(dir.path() / "big.p22", lib);
-    auto run = run_long({"--format=jsonl", "big.p22"});
+    auto run = run_cli({"--format=jsonl", "big.p22"});
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < run.out.size();) {
