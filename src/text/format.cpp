@@ -42,18 +42,22 @@ char* put_decimal_right_long(char* into, std::uint64_t n, unsigned width) {
     return into + count;
 }
 
-char* put_decimal(char* into, std::int64_t n) {
-    std::uint64_t magnitude = static_cast<std::uint64_t>(n);
-    if (n < 0) {
-        *into++ = '-';
-        magnitude = 0 - magnitude;
-    }
-    return put_decimal_right(into, magnitude, 0);
+char* put_zero_padded(char* into, std::uint64_t n, unsigned width) {
+    char* end = put_decimal_right(into, n, width);
+    for (char* at = into; at < end && *at == ' '; ++at)
+        *at = '0';
+    return end;
 }
 
 short_text int_text(std::int64_t n) {
     short_text t;
     t.size = static_cast<std::uint8_t>(put_decimal(t.data, n) - t.data);
+    return t;
+}
+
+short_text unsigned_text(std::uint64_t n) {
+    short_text t;
+    t.size = static_cast<std::uint8_t>(put_unsigned(t.data, n) - t.data);
     return t;
 }
 
