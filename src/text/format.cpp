@@ -42,6 +42,19 @@ char* put_decimal_right_long(char* into, std::uint64_t n, unsigned width) {
     return into + count;
 }
 
+char* put_unsigned_long(char* into, std::uint64_t n) {
+    // Positions and sizes in a library mostly have six to eight digits: four at a time, then
+    // the four below them.
+    if (n < 100000000) {
+        auto v = static_cast<unsigned>(n);
+        unsigned low = v % 10000;
+        into = put_unsigned(into, v / 10000);
+        put_pair(into, low / 100);
+        return put_pair(into + 2, low % 100);
+    }
+    return put_decimal_right_long(into, n, 0);
+}
+
 char* put_zero_padded(char* into, std::uint64_t n, unsigned width) {
     char* end = put_decimal_right(into, n, width);
     for (char* at = into; at < end && *at == ' '; ++at)

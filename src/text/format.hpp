@@ -42,10 +42,11 @@ inline char* put_pair(char* into, unsigned value) {
     return into + 2;
 }
 char* put_decimal_right_long(char* into, std::uint64_t n, unsigned width);
+char* put_unsigned_long(char* into, std::uint64_t n);
 // `n` in decimal with no blanks or zeros in front: the short numbers a record is mostly made of
 // two digits at a time and inline, the rest out of line.
 inline char* put_unsigned(char* into, std::uint64_t n) {
-    if (n >= 100000) return put_decimal_right_long(into, n, 0);
+    if (n >= 100000) return put_unsigned_long(into, n);
     auto v = static_cast<unsigned>(n);
     if (v < 100) {
         if (v < 10) {
