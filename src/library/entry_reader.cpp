@@ -2,15 +2,6 @@
 
 #include <cstring>
 
-// The cursor's buffer as the steps below see it: what it holds from the position on, and a move
-// over bytes taken from there.
-struct cursor_bytes {
-    static std::span<const unsigned char> ahead(const library_cursor& cursor) {
-        return cursor.buffered();
-    }
-    static void consume(library_cursor& cursor, std::size_t count) { cursor.consume(count); }
-};
-
 namespace {
 bool ends_library(std::uint16_t des_length) {
     return des_length == 0 || des_length > 0x7FFF;
@@ -120,73 +111,7 @@ std::span<const unsigned char> read_code(library_cursor& cursor, std::int64_t le
                         fault_place::code_area);
 }
 
-namespace {
-// An external record's head: its 12-byte name and its parameter count.
-constexpr std::size_t external_head_length = 14;
-
-// The helpers below read straight from `ahead`, what the buffer holds from the position on. A
-// record or count whose bytes do not lie whole in `ahead` gives 0, and the step reads it through
-// the cursor instead.
-
-// Where the use count of the external record at the front of `ahead` lies when the record up to
-// and with its use count lies whole there; 0 otherwise.
-std::size_t buffered_uses_at(std::span<const unsigned char> ahead) {
-    if (ahead.size() < external_head_length) return 0;
-    std::size_t uses_at = external_head_length + 4 * std::size_t{word_at(ahead.data(), 12)};
-    return ahead.size() >= uses_at + 2 ? uses_at : 0;
-}
-// The length of the record at the front of `ahead` with its call records when it lies whole
-// there, 0 otherwise; `uses_at` is where its use count lies.
-std::size_t buffered_external_length(std::span<const unsigned char> ahead, std::size_t& uses_at) {
-    uses_at = buffered_uses_at(ahead);
-    if (uses_at == 0) return 0;
-    std::size_t end = uses_at + 2 + 4 * std::size_t{word_at(ahead.data(), uses_at)};
-    return ahead.size() < end ? 0 : end;
-}
-// A count word at the front of `ahead`, moving `ahead` behind it; false when not both bytes are
-// there.
-bool take_buffered_word(std::span<const unsigned char>& ahead, std::uint16_t& value) {
-    if (ahead.size() < 2) return false;
-    value = word_at(ahead.data(), 0);
-    ahead = ahead.subspan(2);
-    return true;
-}
-// The fields of an external record from its head (name and parameter count) and its use count.
-// They are stored in the caller's record one by one: a record built aside and copied whole would
-// be read back as one wide load of narrower stores, which the processor cannot forward.
-void decode_external(external_record& record, const unsigned char* head,
-                     const unsigned char* uses) {
-    std::memcpy(record.ext_name, head, sizeof record.ext_name);
-    record.ext_nparams = word_at(head, 12);
-    record.ext_uses = word_at(uses, 0);
-}
-// The length of the whole externals section at the front of `ahead` when it lies whole there and
-// no count in it is above its limit; 0 otherwise.
-std::size_t quiet_externals_length(std::span<const unsigned char> ahead) {
-    std::span<const unsigned char> rest = ahead;
-    std::uint16_t count = 0;
-    if (!take_buffered_word(rest, count) || count > most_externals) return 0;
-    for (std::uint16_t i = 0; i < count; ++i) {
-        std::size_t uses_at = 0;
-        std::size_t length = buffered_external_length(rest, uses_at);
-        if (length == 0 || word_at(rest.data(), uses_at) > most_uses) return 0;
-        rest = rest.subspan(length);
-    }
-    std::uint16_t tail_count = 0;
-    if (!take_buffered_word(rest, tail_count) || tail_count > most_externals ||
-        rest.size() < 8 * std::size_t{tail_count})
-        return 0;
-    return ahead.size() - rest.size() + 8 * std::size_t{tail_count};
-}
-} // namespace
-
-void read_external(library_cursor& cursor, external_record& record) {
-    std::span<const unsigned char> ahead = cursor_bytes::ahead(cursor);
-    if (std::size_t uses_at = buffered_uses_at(ahead)) {
-        cursor_bytes::consume(cursor, uses_at + 2);
-        decode_external(record, ahead.data(), ahead.data() + uses_at);
-        return;
-    }
+void cursor_bytes::read_external_in_pieces(library_cursor& cursor, external_record& record) {
     unsigned char head_scratch[external_head_length];
     const unsigned char* head =
         cursor.take(external_head_length, head_scratch, fault_place::external_record);
@@ -202,24 +127,4 @@ void read_external(library_cursor& cursor, external_record& record) {
     unsigned char uses_scratch[2] = {0, 0};
     const unsigned char* uses = cursor.take(2, uses_scratch, fault_place::external_record);
     decode_external(record, head, uses ? uses : uses_scratch);
-}
-
-// A record that lies whole in the buffer is taken in one step, by a length worked out from its
-// bytes rather than from the use count just stored in `record` and read back.
-void read_external_and_calls(library_cursor& cursor, external_record& record) {
-    std::span<const unsigned char> ahead = cursor_bytes::ahead(cursor);
-    std::size_t uses_at = 0;
-    if (std::size_t length = buffered_external_length(ahead, uses_at)) {
-        decode_external(record, ahead.data(), ahead.data() + uses_at);
-        cursor_bytes::consume(cursor, length);
-        return;
-    }
-    read_external(cursor, record);
-    skip_calls(cursor, record);
-}
-
-bool pass_quiet_externals(library_cursor& cursor) {
-    std::size_t length = quiet_externals_length(cursor_bytes::ahead(cursor));
-    if (length != 0) cursor_bytes::consume(cursor, length);
-    return length != 0;
 }

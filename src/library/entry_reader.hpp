@@ -108,19 +108,120 @@ inline std::uint16_t read_ext_count(library_cursor& cursor) {
     return cursor.word(fault_place::ext_count);
 }
 // The record's name, its parameter count, then (its parameter records passed over) its use count,
-// into `record`.
-void read_external(library_cursor& cursor, external_record& record);
+// into `record` (where the caller keeps it, so it is never copied whole right after its fields
+// were stored).
+inline void read_external(library_cursor& cursor, external_record& record);
 // Passes over the record's call records.
 inline void skip_calls(library_cursor& cursor, const external_record& record) {
     cursor.skip(4 * std::int64_t{record.ext_uses});
 }
 // The next record and its call records (read_external, then skip_calls).
-void read_external_and_calls(library_cursor& cursor, external_record& record);
+inline void read_external_and_calls(library_cursor& cursor, external_record& record);
 // Passes over the whole externals section (the record count, every record with its calls, the
 // tail count and the tail) when it lies whole in the file's buffer and no count in it is above
 // its limit, so that passing over it has nothing to warn of; false otherwise, with nothing
 // moved, and the caller walks the section step by step.
-bool pass_quiet_externals(library_cursor& cursor);
+inline bool pass_quiet_externals(library_cursor& cursor);
+
+// The cursor's buffer as the reader's steps see it, and the records they take whole from it;
+// every member is private to those steps. The record steps are inline: a module's externals are
+// walked as a chain of them, each record's place depending on the counts of the one before.
+class cursor_bytes {
+    friend bool read_entry(library_cursor& cursor, module_entry& entry);
+    friend void read_external(library_cursor& cursor, external_record& record);
+    friend void read_external_and_calls(library_cursor& cursor, external_record& record);
+    friend bool pass_quiet_externals(library_cursor& cursor);
+
+    // What the buffer holds from the position on (see library_cursor::buffered).
+    static std::span<const unsigned char> ahead(const library_cursor& cursor) {
+        return cursor.buffered();
+    }
+    static void consume(library_cursor& cursor, std::size_t count) { cursor.consume(count); }
+
+    // An external record's head: its 12-byte name and its parameter count.
+    static constexpr std::size_t external_head_length = 14;
+    // Where the use count of the external record at the front of `ahead` lies when the record up
+    // to and with its use count lies whole there; 0 otherwise.
+    static std::size_t uses_at(std::span<const unsigned char> ahead) {
+        if (ahead.size() < external_head_length) return 0;
+        std::size_t at = external_head_length + 4 * std::size_t{word_at(ahead.data(), 12)};
+        return ahead.size() >= at + 2 ? at : 0;
+    }
+    // The length of the record at the front of `ahead` with its call records when it lies whole
+    // there, 0 otherwise; `uses` is where its use count lies.
+    static std::size_t external_length(std::span<const unsigned char> ahead, std::size_t& uses) {
+        uses = uses_at(ahead);
+        if (uses == 0) return 0;
+        std::size_t end = uses + 2 + 4 * std::size_t{word_at(ahead.data(), uses)};
+        return ahead.size() < end ? 0 : end;
+    }
+    // The fields of an external record from its head (name and parameter count) and its use
+    // count. They are stored in the caller's record one by one: a record built aside and copied
+    // whole would be read back as one wide load of narrower stores, which the processor cannot
+    // forward.
+    static void decode_external(external_record& record, const unsigned char* head,
+                                const unsigned char* uses) {
+        std::memcpy(record.ext_name, head, sizeof record.ext_name);
+        record.ext_nparams = word_at(head, 12);
+        record.ext_uses = word_at(uses, 0);
+    }
+    // The record read in pieces, where the buffer does not hold it whole.
+    static void read_external_in_pieces(library_cursor& cursor, external_record& record);
+    // A count word at the front of `ahead`, moving `ahead` behind it; false when not both bytes
+    // are there.
+    static bool take_word(std::span<const unsigned char>& ahead, std::uint16_t& value) {
+        if (ahead.size() < 2) return false;
+        value = word_at(ahead.data(), 0);
+        ahead = ahead.subspan(2);
+        return true;
+    }
+    // The length of the whole externals section at the front of `ahead` when it lies whole there
+    // and no count in it is above its limit; 0 otherwise.
+    static std::size_t quiet_externals_length(std::span<const unsigned char> ahead) {
+        std::span<const unsigned char> rest = ahead;
+        std::uint16_t count = 0;
+        if (!take_word(rest, count) || count > most_externals) return 0;
+        for (std::uint16_t i = 0; i < count; ++i) {
+            std::size_t uses = 0;
+            std::size_t length = external_length(rest, uses);
+            if (length == 0 || word_at(rest.data(), uses) > most_uses) return 0;
+            rest = rest.subspan(length);
+        }
+        std::uint16_t tail_count = 0;
+        if (!take_word(rest, tail_count) || tail_count > most_externals ||
+            rest.size() < 8 * std::size_t{tail_count})
+            return 0;
+        return ahead.size() - rest.size() + 8 * std::size_t{tail_count};
+    }
+};
+
+inline void read_external(library_cursor& cursor, external_record& record) {
+    std::span<const unsigned char> ahead = cursor_bytes::ahead(cursor);
+    if (std::size_t uses = cursor_bytes::uses_at(ahead)) {
+        cursor_bytes::consume(cursor, uses + 2);
+        cursor_bytes::decode_external(record, ahead.data(), ahead.data() + uses);
+        return;
+    }
+    cursor_bytes::read_external_in_pieces(cursor, record);
+}
+// A record that lies whole in the buffer is taken in one step, by a length worked out from its
+// bytes rather than from the use count just stored in `record` and read back.
+inline void read_external_and_calls(library_cursor& cursor, external_record& record) {
+    std::span<const unsigned char> ahead = cursor_bytes::ahead(cursor);
+    std::size_t uses = 0;
+    if (std::size_t length = cursor_bytes::external_length(ahead, uses)) {
+        cursor_bytes::decode_external(record, ahead.data(), ahead.data() + uses);
+        cursor_bytes::consume(cursor, length);
+        return;
+    }
+    read_external(cursor, record);
+    skip_calls(cursor, record);
+}
+inline bool pass_quiet_externals(library_cursor& cursor) {
+    std::size_t length = cursor_bytes::quiet_externals_length(cursor_bytes::ahead(cursor));
+    if (length != 0) cursor_bytes::consume(cursor, length);
+    return length != 0;
+}
 inline std::uint16_t read_tail_count(library_cursor& cursor) {
     return cursor.word(fault_place::tail_count);
 }

@@ -81,8 +81,9 @@ class library_cursor {
     raw_file& file() { return file_; }
 
   private:
-    // The reader's steps take a record that lies whole in the buffer straight from it.
-    friend struct cursor_bytes;
+    // The reader's steps (see entry_reader.hpp) take a record that lies whole in the buffer
+    // straight from it.
+    friend class cursor_bytes;
     // What the buffer holds from the position on, none of it taken; empty after a failure and
     // while an I/O code is pending (the next read must find it).
     std::span<const unsigned char> buffered() const {
