@@ -2,6 +2,7 @@
 // built for it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <rapidjson/document.h>
 #include <string>
@@ -184,8 +185,9 @@ std::string digest_of(const std::vector<std::uint8_t>& code) {
     XXH128_canonicalFromHash(&canonical, XXH3_128bits(code.data(), code.size()));
     std::string text;
     for (unsigned char b : canonical.digest) {
-        text += "0123456789abcdef"[b >> 4];
-        text += "0123456789abcdef"[b & 15];
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", b);
+        text += pair;
     }
     return text;
 }

@@ -16,6 +16,7 @@
 #include "host/raw_file.hpp"
 #include "host/standard_streams.hpp"
 #include "library/library_cursor.hpp"
+#include "text/format.hpp"
 
 namespace {
 constexpr int status_ok = 0, status_unread = 1, status_usage = 2, status_break = 255;
@@ -81,7 +82,7 @@ std::string refusal_text(open_refusal refusal, std::uint16_t code) {
         text += ": ";
         text += why;
     }
-    text += " (DOS error " + std::to_string(code) + ")";
+    text += " (DOS error " + std::string(int_text(code).view()) + ")";
     return text;
 }
 
@@ -89,13 +90,13 @@ std::string failure_text(const read_failure& failure) {
     switch (failure.kind) {
     case failure_kind::past_end:
     case failure_kind::skip_outside:
-        return "cut short at byte " + std::to_string(failure.position);
+        return "cut short at byte " + std::string(int_text(failure.position).view());
     case failure_kind::damaged:
-        return "damaged entry at byte " + std::to_string(failure.position);
+        return "damaged entry at byte " + std::string(int_text(failure.position).view());
     case failure_kind::too_many_params:
         return "more than 30 parameters in an entry";
     case failure_kind::io: {
-        std::string text = "read failed at byte " + std::to_string(failure.position);
+        std::string text = "read failed at byte " + std::string(int_text(failure.position).view());
         if (std::string_view why = error_message(failure.code); !why.empty()) {
             text += ": ";
             text += why;
@@ -171,8 +172,9 @@ int catalog_one_file(host_context& host, cli_host& io, catalog_writer& writer,
     writer.file_end(f, error);
     if (!error) return status_ok;
     std::string text = shown_name(name) + ": " + failure_text(cursor.failure());
-    if (error->nr) text += " (entry " + std::to_string(*error->nr);
-    if (error->entry_start) text += " at byte " + std::to_string(*error->entry_start) + ")";
+    if (error->nr) text += " (entry " + std::string(unsigned_text(*error->nr).view());
+    if (error->entry_start)
+        text += " at byte " + std::string(int_text(*error->entry_start).view()) + ")";
     say.say(text);
     return status_unread;
 }
@@ -199,7 +201,7 @@ int report_one_file(host_context& host, cli_host& io, std::string_view name,
     if (!outcome.failure) {
         // Nothing was read wrong: the file could not be opened (or closed) where the report did.
         say.say(shown_name(name) + ": could not be opened for the report (status " +
-                std::to_string(outcome.status) + ")");
+                std::string(int_text(outcome.status).view()) + ")");
         return status_usage;
     }
     say.say(shown_name(name) + ": " + failure_text(outcome.failure));
@@ -259,9 +261,9 @@ int run_files(cli_host& io, const cli_options& options, messages& say) {
     filter.finish();
     if (std::uint16_t lost = host->out.first_failure()) {
         std::string_view why = error_message(lost);
-        say.say("standard output: " + (why.empty()
-                                           ? "write failed (code " + std::to_string(lost) + ")"
-                                           : std::string(why)));
+        say.say("standard output: " +
+                (why.empty() ? "write failed (code " + std::string(int_text(lost).view()) + ")"
+                             : std::string(why)));
         outcome.add(status_usage);
     }
     return link ? link->status(outcome.status) : outcome.status;
