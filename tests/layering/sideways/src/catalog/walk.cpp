@@ -1,0 +1,5 @@
+#include <vector>
+
+#include "listing/page.hpp"
+#include "text/digits.hpp"
+#include "xxhash.h"

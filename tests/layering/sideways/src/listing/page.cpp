@@ -1,0 +1,2 @@
+#include "listing/page.hpp"
+#include "text/digits.hpp"

@@ -1,0 +1,4 @@
+#pragma once
+inline int digits() {
+    return 10;
+}
