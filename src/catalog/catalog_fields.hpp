@@ -101,9 +101,8 @@ inline constexpr catalog_field table[] = {
      field_decode::nr},
     {"entry_start", module, integer, "", "the offset of the entry's first byte", both, 2, nullptr,
      field_decode::entry_start},
-    {"kind", module, text, "",
-     "the kind word, or the work word's number where it names no kind", both, 3, nullptr,
-     field_decode::kind},
+    {"kind", module, text, "", "the kind word, or the work word's number where it names no kind",
+     both, 3, nullptr, field_decode::kind},
     {"name", module, text, sum_entry, "the name, each byte as the code point of its number", both,
      4, nullptr, field_decode::name},
     {"source", module, timestamp, "a SUM entry, or the words hold no calendar day and time",
@@ -114,16 +113,16 @@ inline constexpr catalog_field table[] = {
     {"time_mark_ok", module, boolean, "", "whether the object time carries the valid time mark",
      in_json, 8, nullptr, field_decode::time_mark_ok},
     {"version", module, text, sum_entry, "major.minor", both, 9, nullptr, field_decode::version},
-    {"compiler", module, text, sum_entry, "the compiler named by the three compiler bits", both,
-     10, nullptr, field_decode::compiler},
+    {"compiler", module, text, sum_entry, "the compiler named by the three compiler bits", both, 10,
+     nullptr, field_decode::compiler},
     {"release", module, text, sum_entry, "major.minor", both, 11, nullptr, field_decode::release},
     {"size", module, integer, "", "the descriptor and code bytes", both, 5, nullptr,
      field_decode::size},
     {"params", module, records, "the list lies where the walk does not reach it",
      "the parameter list: kind, class and size of each", in_json, 12, nullptr,
      field_decode::params},
-    {"nparams", module, integer, sum_entry, "the descriptor's parameter count", in_flat, 0,
-     nullptr, field_decode::nparams},
+    {"nparams", module, integer, sum_entry, "the descriptor's parameter count", in_flat, 0, nullptr,
+     field_decode::nparams},
     {"externals", module, records, "an image file, which has no externals",
      "the externals records: name, uses and nparams", both, 13, nullptr, field_decode::externals},
     {"tail_count", module, integer, "an image file", "the count that opens the externals tail",
@@ -167,8 +166,8 @@ template <field_record record> constexpr auto json_members() {
 
 // The columns of the flat outputs, in the table's order.
 constexpr auto flat_columns() {
-    std::array<const catalog_field*, fields_in(field_record::file, in_flat) +
-                                         fields_in(field_record::module, in_flat)>
+    std::array<const catalog_field*,
+               fields_in(field_record::file, in_flat) + fields_in(field_record::module, in_flat)>
         columns{};
     std::size_t at = 0;
     for (const catalog_field& f : catalog_fields)

@@ -13,7 +13,7 @@ struct field_value {
     bool flag = false;
     std::int64_t number = 0;
     std::string text;
-    std::vector<field_value> items;                               // a list
+    std::vector<field_value> items;                                // a list
     std::vector<std::pair<std::string_view, field_value>> members; // a record, in its order
 
     bool is_null() const { return what == kind::null; }

@@ -9,8 +9,8 @@
 
 // What differs between two versions of one module: every member of the catalog's module object
 // but nr and entry_start, compared as the catalog's field table decodes them, so a field means
-// here what it means there. The externals are compared record by record, by name (the n-th record of a name
-// with the n-th), since their order in the entry is not part of what a module calls.
+// here what it means there. The externals are compared record by record, by name (the n-th record
+// of a name with the n-th), since their order in the entry is not part of what a module calls.
 
 struct external_value {
     module_name name;
