@@ -142,6 +142,10 @@ field_value externals(const catalog_module& m) {
     }
     return list;
 }
+field_value externals_count(const catalog_module& m) {
+    return m.library ? field_value::integer(static_cast<std::int64_t>(m.externals.size()))
+                     : field_value::null();
+}
 field_value tail_count(const catalog_module& m) {
     return m.library ? field_value::integer(m.tail_count) : field_value::null();
 }

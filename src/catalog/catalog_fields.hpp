@@ -44,10 +44,17 @@ struct catalog_field {
     std::uint8_t json_place;
     field_value (*of_file)(const catalog_file&);
     field_value (*of_module)(const catalog_module&);
+    // A list's column in the flat outputs, the number of its items, where the list need not be
+    // decoded whole to count them.
+    field_value (*count_of_module)(const catalog_module&) = nullptr;
 
     bool nullable() const { return !null_when.empty(); }
     field_value decode(const catalog_file& f, const catalog_module& m) const {
         return record == field_record::file ? of_file(f) : of_module(m);
+    }
+    // The value a flat output's column writes (see put_flat_value).
+    field_value decode_flat(const catalog_file& f, const catalog_module& m) const {
+        return count_of_module ? count_of_module(m) : decode(f, m);
     }
 };
 
@@ -73,6 +80,7 @@ field_value size(const catalog_module& m);
 field_value params(const catalog_module& m);
 field_value nparams(const catalog_module& m);
 field_value externals(const catalog_module& m);
+field_value externals_count(const catalog_module& m);
 field_value tail_count(const catalog_module& m);
 field_value code_digest(const catalog_module& m);
 field_value warnings(const catalog_module& m);
@@ -124,7 +132,8 @@ inline constexpr catalog_field table[] = {
     {"nparams", module, integer, sum_entry, "the descriptor's parameter count", in_flat, 0, nullptr,
      field_decode::nparams},
     {"externals", module, records, "an image file, which has no externals",
-     "the externals records: name, uses and nparams", both, 13, nullptr, field_decode::externals},
+     "the externals records: name, uses and nparams", both, 13, nullptr, field_decode::externals,
+     field_decode::externals_count},
     {"tail_count", module, integer, "an image file", "the count that opens the externals tail",
      both, 14, nullptr, field_decode::tail_count},
     {"code_digest", module, digest, "", "XXH3-128 of the code bytes", both, 15, nullptr,
@@ -173,4 +182,27 @@ constexpr auto flat_columns() {
     for (const catalog_field& f : catalog_fields)
         if (f.outputs & in_flat) columns[at++] = &f;
     return columns;
+}
+
+// The place (from 0) of a member in its record's JSON object.
+constexpr std::size_t json_place_of(field_record record, std::string_view name) {
+    return field_named(record, name).json_place - 1u;
+}
+
+// A member's key as a JSON record writes it behind the member before: ,"name": (no escaping: the
+// names are letters and underscores).
+template <std::size_t size> struct member_key {
+    char text[size]{};
+    static constexpr std::size_t length = size;
+};
+template <field_record record, std::size_t place> constexpr auto json_key() {
+    constexpr std::string_view name = json_members<record>()[place]->name;
+    member_key<name.size() + 4> key;
+    key.text[0] = ',';
+    key.text[1] = '"';
+    for (std::size_t i = 0; i < name.size(); ++i)
+        key.text[2 + i] = name[i];
+    key.text[name.size() + 2] = '"';
+    key.text[name.size() + 3] = ':';
+    return key;
 }

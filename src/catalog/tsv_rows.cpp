@@ -11,24 +11,16 @@ constexpr auto columns = flat_columns();
 // A value's text with the bytes that would end its field or its row, and the backslash that
 // escapes them, written as COPY reads them back.
 void put_escaped(std::string& into, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-        case '\t':
-            into += "\\t";
-            break;
-        case '\n':
-            into += "\\n";
-            break;
-        case '\r':
-            into += "\\r";
-            break;
-        case '\\':
-            into += "\\\\";
-            break;
-        default:
-            into += c;
-        }
+    constexpr std::string_view special("\t\n\r\\", 4);
+    for (std::size_t at = text.find_first_of(special); at != std::string_view::npos;
+         at = text.find_first_of(special)) {
+        into.append(text.substr(0, at));
+        char c = text[at];
+        into += '\\';
+        into += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
+        text.remove_prefix(at + 1);
     }
+    into.append(text);
 }
 
 // One row per module; a file's error is told on standard error and by the exit status.
@@ -52,7 +44,7 @@ class tsv_rows final : public catalog_writer {
         for (const catalog_field* column : columns) {
             if (!first) row_ += '\t';
             first = false;
-            field_value value = column->decode(f, m);
+            field_value value = column->decode_flat(f, m);
             if (value.is_null()) {
                 row_ += "\\N";
                 continue;
