@@ -11,7 +11,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
-#include "driver/cli/long_command_line.hpp"
+#include "driver/cli/cli_command_line.hpp"
 #include "host/host_path_files.hpp"
 #include "memory_files.hpp"
 
@@ -52,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host_path_files files(standard);
     string_sink out, err;
     no_keys keys;
-    long_host io{files, out, keys, err, false};
+    cli_host io{files, out, keys, err, false};
     bool lines = (choice & 4) != 0;
     std::vector<std::string_view> arguments{lines ? "--format=jsonl" : "--format=json",
                                             (choice & 1) ? "--image" : "--library", "-"};
-    int status = run_long_command_line(arguments, io);
+    int status = run_cli_command_line(arguments, io);
     if (status != 0 && status != 1) broken("status neither 0 nor 1", err.text);
     if ((status == 1) != !err.text.empty()) broken("a failure said on standard error", err.text);
     if (!lines) {

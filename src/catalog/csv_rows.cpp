@@ -61,7 +61,7 @@ class csv_rows final : public catalog_writer {
         bool named = d.work != work_sum;
         row_.clear();
         row_.field(f.path_utf8.utf8);
-        row_.field(std::to_string(m.nr));
+        row_.field(unsigned_text(m.nr));
         row_.number(m.entry.entry_start);
         std::string_view kind = kind_name(d.work);
         row_.field(kind.empty() ? std::string_view(int_text(d.work)) : kind);
@@ -73,9 +73,9 @@ class csv_rows final : public catalog_writer {
         row_.field(named ? compiler_name(d.compiler_id) : "");
         row_.field(named ? point_number_text(d.release_major, d.release_minor).view() : "");
         row_.number(d.des_length + code_length_of(d));
-        row_.field(named ? std::to_string(d.nparams) : "");
-        row_.field(m.library ? std::to_string(m.externals.size()) : "");
-        row_.field(m.library ? std::to_string(m.tail_count) : "");
+        row_.field(named ? unsigned_text(d.nparams).view() : "");
+        row_.field(m.library ? unsigned_text(m.externals.size()).view() : "");
+        row_.field(m.library ? unsigned_text(m.tail_count).view() : "");
         row_.field(digest_text(m.code_digest));
         out_.put(row_.line());
     }

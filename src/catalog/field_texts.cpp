@@ -116,12 +116,9 @@ char* put_param_class_name(char* into, unsigned param_class) {
 
 char* put_digest_text(char* into, const unsigned char (&digest)[16]) {
     static constexpr auto pairs = [] {
-        constexpr char digits[] = "0123456789abcdef";
         std::array<char, 512> text{};
-        for (std::size_t i = 0; i < 256; ++i) {
-            text[2 * i] = digits[i >> 4];
-            text[2 * i + 1] = digits[i & 15];
-        }
+        for (unsigned i = 0; i < 256; ++i)
+            put_lower_hex_byte(text.data() + 2 * i, static_cast<unsigned char>(i));
         return text;
     }();
     for (int i = 0; i < 16; ++i)
@@ -152,13 +149,9 @@ path_text path_text_of(std::string_view bytes) {
 }
 
 std::string hex_bytes(std::string_view bytes) {
-    constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (char c : bytes) {
-        unsigned char b = static_cast<unsigned char>(c);
-        text += digits[b >> 4];
-        text += digits[b & 0xF];
-    }
+    std::string text(bytes.size() * 2, '\0');
+    char* at = text.data();
+    for (char c : bytes)
+        at = put_lower_hex_byte(at, static_cast<unsigned char>(c));
     return text;
 }

@@ -2,9 +2,9 @@
 
 #include "catalog/field_texts.hpp"
 #include "catalog/json_records.hpp"
+#include "text/format.hpp"
 
 #include <cstdint>
-#include <rapidjson/internal/itoa.h>
 #include <string>
 
 namespace {
@@ -27,11 +27,7 @@ class json_lines final : public catalog_writer {
     // The most common record, laid out straight into standard output's buffer.
     void module(const catalog_file&, const catalog_module& m) override {
         out_.put(module_head_);
-        out_.put_laid_out(24, [&](char* at) {
-            return m.nr <= UINT32_MAX
-                       ? rapidjson::internal::u32toa(static_cast<std::uint32_t>(m.nr), at)
-                       : rapidjson::internal::u64toa(m.nr, at);
-        });
+        out_.put_laid_out(24, [&](char* at) { return put_unsigned(at, m.nr); });
         put_module_members(console_, m);
         out_.put(std::string_view("}\n", 2));
     }
@@ -48,7 +44,7 @@ class json_lines final : public catalog_writer {
         w_.Reset(stream_.buffer());
         w_.StartObject();
         w_.fixed_key("record");
-        w_.plain_string(std::string_view(record, size - 1));
+        w_.String(record, static_cast<rapidjson::SizeType>(size - 1));
     }
     void write_path(const catalog_file&) {
         w_.fixed_key("path");

@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <span>
 #include <string>
@@ -17,7 +16,6 @@
 #include "library/module_kind.hpp"
 #include "library/param_code.hpp"
 #include "text/format.hpp"
-#include <rapidjson/internal/itoa.h>
 
 namespace {
 // A member name, its length known when the code is compiled.
@@ -29,35 +27,31 @@ void string_value(json_writer& w, std::string_view text) {
     w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
-std::string time_text_of(const utc_time& t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day,
-                  t.hour, t.minute, t.second);
-    return text;
+// A field of a time stamp: its digits with zeros in front to `width` characters, a sign among
+// them (a negative year, which no file has, keeps its "-").
+char* put_stamp_field(char* at, int value, unsigned width) {
+    if (value >= 0) return put_zero_padded(at, static_cast<unsigned>(value), width);
+    *at++ = '-';
+    return put_zero_padded(at, 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value)),
+                           width - 1);
 }
 
-// A 16-bit word in decimal, two digits at a time.
-[[gnu::always_inline]] inline char* put_word(char* at, std::uint16_t value) {
-    unsigned v = value;
-    if (v < 100) {
-        if (v < 10) {
-            *at = static_cast<char>('0' + v);
-            return at + 1;
-        }
-        return put_pair(at, v);
-    }
-    if (v < 10000) {
-        unsigned high = v / 100, low = v % 100;
-        if (high < 10)
-            *at++ = static_cast<char>('0' + high);
-        else
-            at = put_pair(at, high);
-        return put_pair(at, low);
-    }
-    unsigned rest = v % 10000;
-    *at = static_cast<char>('0' + v / 10000);
-    put_pair(at + 1, rest / 100);
-    return put_pair(at + 3, rest % 100);
+// yyyy-mm-ddThh:mm:ssZ.
+std::string time_text_of(const utc_time& t) {
+    char text[80];
+    char* at = put_stamp_field(text, t.year, 4);
+    *at++ = '-';
+    at = put_stamp_field(at, t.month, 2);
+    *at++ = '-';
+    at = put_stamp_field(at, t.day, 2);
+    *at++ = 'T';
+    at = put_stamp_field(at, t.hour, 2);
+    *at++ = ':';
+    at = put_stamp_field(at, t.minute, 2);
+    *at++ = ':';
+    at = put_stamp_field(at, t.second, 2);
+    *at++ = 'Z';
+    return std::string(text, at);
 }
 
 template <std::size_t size> char* put_fixed(char* at, const char (&text)[size]) {
@@ -76,9 +70,9 @@ char* put_stamp(char* at, std::uint16_t date, std::uint16_t time) {
 
 char* put_point_number(char* at, std::uint8_t major, std::uint8_t minor) {
     *at++ = '"';
-    at = put_word(at, major);
+    at = put_unsigned(at, major);
     *at++ = '.';
-    at = put_word(at, minor);
+    at = put_unsigned(at, minor);
     *at++ = '"';
     return at;
 }
@@ -191,7 +185,7 @@ char* put_params(char* at, const catalog_module& m) {
         at = put_fixed(at, "\",\"class\":\"");
         at = put_param_class_name(at, param.param_class);
         at = put_fixed(at, "\",\"size\":");
-        at = put_word(at, pair.param_size);
+        at = put_unsigned(at, pair.param_size);
         *at++ = '}';
     }
     *at++ = ']';
@@ -211,16 +205,16 @@ char* put_scalars(char* at, const catalog_module& m) {
     const module_descriptor& d = m.entry.d;
     bool named = d.work != work_sum;
     at = put_fixed(at, ",\"entry_start\":");
-    at = rapidjson::internal::i64toa(m.entry.entry_start, at);
+    at = put_decimal(at, m.entry.entry_start);
     at = put_fixed(at, ",\"kind\":");
     if (d.work < std::size(quoted_kinds))
         at = put_padded(at, quoted_kinds[d.work]);
     else
-        at = put_word(at, d.work);
+        at = put_unsigned(at, d.work);
     at = put_fixed(at, ",\"name\":");
     at = named ? put_name(at, d.name) : put_fixed(at, "null");
     at = put_fixed(at, ",\"size\":");
-    at = rapidjson::internal::i64toa(d.des_length + code_length_of(d), at);
+    at = put_decimal(at, d.des_length + code_length_of(d));
     at = put_fixed(at, ",\"source\":");
     at = named ? put_stamp(at, d.source_date, d.source_time) : put_fixed(at, "null");
     at = put_fixed(at, ",\"object\":");
@@ -250,9 +244,9 @@ char* put_external(char* at, const external_record& record, bool first) {
     at = put_fixed(at, "{\"name\":");
     at = put_name(at, record.ext_name);
     at = put_fixed(at, ",\"uses\":");
-    at = put_word(at, record.ext_uses);
+    at = put_unsigned(at, record.ext_uses);
     at = put_fixed(at, ",\"nparams\":");
-    at = put_word(at, record.ext_nparams);
+    at = put_unsigned(at, record.ext_nparams);
     *at++ = '}';
     return at;
 }
@@ -261,7 +255,7 @@ char* put_external(char* at, const external_record& record, bool first) {
 char* put_tail_members(char* at, const catalog_module& m) {
     if (m.library) *at++ = ']';
     at = put_fixed(at, ",\"tail_count\":");
-    at = m.library ? put_word(at, m.tail_count) : put_fixed(at, "null");
+    at = m.library ? put_unsigned(at, m.tail_count) : put_fixed(at, "null");
     at = put_fixed(at, ",\"code_digest\":\"");
     at = put_digest_text(at, m.code_digest);
     at = put_fixed(at, "\",\"warnings\":[");
@@ -273,7 +267,7 @@ char* put_tail_members(char* at, const catalog_module& m) {
 char* put_raw(char* at, const catalog_module& m) {
     const module_descriptor& d = m.entry.d;
     bool named = d.work != work_sum;
-    auto word = [&at](std::uint16_t value) { at = put_word(at, value); };
+    auto word = [&at](std::uint16_t value) { at = put_unsigned(at, value); };
     auto named_word = [&](std::uint16_t value) {
         if (named)
             word(value);
@@ -334,7 +328,7 @@ void write_file_members(json_writer& w, const catalog_file& f) {
     if (f.path_utf8.valid)
         w.Null();
     else
-        w.plain_string(hex_bytes(f.path));
+        w.text(hex_bytes(f.path));
     key(w, "kind");
     w.String(f.image ? "image" : "library");
     key(w, "bytes");
@@ -344,7 +338,7 @@ void write_file_members(json_writer& w, const catalog_file& f) {
         w.Null();
     key(w, "modified");
     if (f.modified)
-        w.plain_string(time_text_of(*f.modified));
+        w.text(time_text_of(*f.modified));
     else
         w.Null();
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstddef>
-#include <cstring>
 #include <string>
 
 #include "catalog/catalog_writer.hpp"
@@ -43,9 +42,16 @@ class piece_room {
     ~piece_room() = default;
 };
 
+// RapidJSON's writer, through its public interface, with the few steps the catalog adds: names
+// as the catalog shows them, and values and members laid out whole by the caller.
 class json_writer final : public rapidjson::Writer<rapidjson::StringBuffer>, public piece_room {
   public:
-    using Writer::Writer;
+    explicit json_writer(rapidjson::StringBuffer& buffer) : Writer(buffer), buffer_(&buffer) {}
+    // Starts a new document, written to `buffer`.
+    void Reset(rapidjson::StringBuffer& buffer) {
+        Writer::Reset(buffer);
+        buffer_ = &buffer;
+    }
     // A string, escaped as JSON needs it.
     void text(std::string_view value) {
         String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
@@ -61,39 +67,26 @@ class json_writer final : public rapidjson::Writer<rapidjson::StringBuffer>, pub
     // A value laid out whole by the caller (names and numbers only, nothing to escape), copied in
     // one piece behind what the writer puts before a value.
     void raw_value(std::string_view json, rapidjson::Type type) {
-        Prefix(type);
-        std::memcpy(os_->Push(json.size()), json.data(), json.size());
+        RawValue(json.data(), json.size(), type);
     }
     // Room in the writer's buffer for members laid out whole by the caller (each with its leading
     // comma), behind a member that the writer wrote: they leave the writer's count of the
     // object's items even, so the next member gets its comma as usual.
     char* open(std::size_t bound) override {
         piece_bound_ = bound;
-        piece_start_ = os_->Push(bound);
+        piece_start_ = buffer_->Push(bound);
         return piece_start_;
     }
     void close(char* end) override {
-        os_->Pop(piece_bound_ - static_cast<std::size_t>(end - piece_start_));
+        buffer_->Pop(piece_bound_ - static_cast<std::size_t>(end - piece_start_));
     }
-    // A text of the catalog's own making (digits, letters, blanks and '-', ':', '.', '*', '_'),
-    // which holds nothing to escape, copied in one piece.
-    void plain_string(std::string_view text) {
-        Prefix(rapidjson::kStringType);
-        char* at = os_->Push(text.size() + 2);
-        at[0] = '"';
-        std::memcpy(at + 1, text.data(), text.size());
-        at[text.size() + 1] = '"';
-    }
-    // A member name of the catalog's own, letters and underscores only: nothing to escape.
+    // A member name, its length known when the code is compiled.
     template <std::size_t size> void fixed_key(const char (&name)[size]) {
-        Prefix(rapidjson::kStringType);
-        char* at = os_->Push(size + 1);
-        at[0] = '"';
-        std::memcpy(at + 1, name, size - 1);
-        at[size] = '"';
+        Key(name, static_cast<rapidjson::SizeType>(size - 1));
     }
 
   private:
+    rapidjson::StringBuffer* buffer_;
     std::size_t piece_bound_ = 0;
     char* piece_start_ = nullptr;
 };

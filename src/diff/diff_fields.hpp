@@ -5,7 +5,7 @@
 
 #include "catalog/catalog_walk.hpp"
 #include "catalog/field_value.hpp"
-#include "xref/xref_table.hpp"
+#include "catalog/module_names.hpp"
 
 // What differs between two versions of one module: every member of the catalog's module object
 // but nr and entry_start, compared as the catalog's field table decodes them, so a field means

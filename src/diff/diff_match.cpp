@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "catalog/module_names.hpp"
 #include "library/module_kind.hpp"
-#include "xref/xref_table.hpp"
 
 namespace {
 // A module's key: SUM entries before every name, then the name, then its order among namesakes.

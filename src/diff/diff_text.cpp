@@ -1,10 +1,10 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "catalog/module_names.hpp"
 #include "diff/diff_formats.hpp"
 #include "library/module_kind.hpp"
 #include "text/format.hpp"
-#include "xref/xref_formats.hpp"
 
 // The comparison for a terminal or a printer, in the manner of a unified diff's file heading: the
 // two names, then one line per module added (+), removed (-) or changed (~), each change followed

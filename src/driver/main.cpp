@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/cli/long_main.hpp"
-#include "driver/cli/long_options.hpp"
+#include "driver/cli/cli_main.hpp"
+#include "driver/cli/cli_options.hpp"
 #include "driver/legacy/run_program.hpp"
 #include "failure/end_of_program.hpp"
 #include "failure/error_messages.hpp"
@@ -16,7 +16,7 @@
 
 namespace {
 constexpr std::uint16_t heap_overflow = 203;
-constexpr int long_out_of_memory_status = 2;
+constexpr int cli_out_of_memory_status = 2;
 
 // Memory for the host or the argument list could not be had. The main program has installed no
 // exit procedure yet to report it, so the fault gets the bare line, and where even that cannot be
@@ -53,14 +53,14 @@ void report_lost_output(std::uint16_t lost) {
 int run_main(int argc, char** argv) {
     system_host::prepare_process();
     // The raw first argument chooses the command line, before any parameter is collected.
-    if (argc > 1 && chooses_long_options(argv[1])) {
+    if (argc > 1 && chooses_cli_command_line(argv[1])) {
         try {
-            return long_main(argc, argv);
+            return cli_main(argc, argv);
         } catch (const std::bad_alloc&) {
             // Said without allocating: memory is what ran out. A run that could not finish is
             // trouble, as a file that could not be opened is.
             write_on_standard_error("rizizazi: out of memory\n");
-            return long_out_of_memory_status;
+            return cli_out_of_memory_status;
         }
     }
     std::optional<system_host> host;

@@ -23,6 +23,23 @@ class file_backend {
     virtual file_stamp stamp(std::uint16_t& error) = 0;
     virtual std::uint16_t close() = 0;
 
+    // A file with a size (not a stream) whose bytes can be read in place instead of copied:
+    // `length` bytes from `offset` (a multiple of map_granularity) mapped for reading, or nullptr
+    // when they cannot be (and the file is read as before). Every mapping is given back with unmap
+    // before the file is closed. A file that is cut while mapped shows zeros behind its new end
+    // instead of ending the program; whoever reads it must check the size again before trusting the
+    // bytes.
+    virtual std::size_t map_granularity() const { return 0; } // 0: the file is never mapped
+    virtual const unsigned char* map(std::int64_t offset, std::size_t length) {
+        (void)offset;
+        (void)length;
+        return nullptr;
+    }
+    virtual void unmap(const unsigned char* bytes, std::size_t length) {
+        (void)bytes;
+        (void)length;
+    }
+
   protected:
     // Moves a stream forward by reading and dropping `count` bytes; the bytes behind its end are
     // simply not there, and the next read finds the end.

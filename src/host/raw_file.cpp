@@ -1,5 +1,6 @@
 #include "host/raw_file.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/dos_codes.hpp"
@@ -23,15 +24,85 @@ void raw_file::open(host_context& host, std::string_view name) {
     known_size_ = -1;
     size_known_ = false;
     at_eof_ = false;
+    way_ = read_way::undecided;
+    furthest_ = 0;
 }
 
 void raw_file::close(host_context& host) {
     if (!usable(host)) return;
+    // A file cut while mapped may have shown zeros to the last step: that is found here at the
+    // latest, so a listing of it never ends as if it were whole.
+    if (way_ == read_way::map) still_whole(host);
+    release_window();
     std::uint16_t error = backend_->close();
     backend_.reset();
     data_ = no_bytes;
     next_ = end_ = 0;
     if (error != 0) host.pending.set(error);
+}
+
+void raw_file::choose_mapping(host_context& host) {
+    way_ = read_way::copy;
+    // A stream's size is -1, and a failure to ask leaves its code pending for the read.
+    if (size(host) < map_from || host.pending.is_set()) return;
+    if (backend_->map_granularity() != 0) way_ = read_way::map;
+}
+
+void raw_file::release_window() {
+    if (!window_) return;
+    data_ = no_bytes;
+    backend_->unmap(window_, window_length_);
+    window_ = nullptr;
+    window_length_ = 0;
+}
+
+bool raw_file::still_whole(host_context& host) {
+    note_position();
+    std::uint16_t error = 0;
+    std::int64_t now = backend_->size(error);
+    if (error != 0) {
+        host.pending.set(error);
+        return false;
+    }
+    if (now < furthest_) {
+        // Bytes behind the new end read as zeros: what was listed from them is not the file's.
+        host.pending.set(dos_code::read_fault);
+        return false;
+    }
+    known_size_ = now;
+    size_known_ = true;
+    return true;
+}
+
+// Maps the window that holds the position; false at the end of the file and on a failure. A file
+// that cannot be mapped after all is read from there on.
+bool raw_file::fill_window(host_context& host) {
+    release_window();
+    if (!still_whole(host)) return false;
+    std::int64_t start = buffer_start_;
+    if (start >= known_size_) {
+        at_eof_ = true;
+        return false;
+    }
+    std::int64_t from = start - start % static_cast<std::int64_t>(window_size);
+    auto length = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(window_size), known_size_ - from));
+    const unsigned char* window = backend_->map(from, length);
+    if (!window) {
+        way_ = read_way::copy;
+        std::uint16_t error = 0;
+        backend_->seek(start, start, error);
+        if (error != 0) {
+            host.pending.set(error);
+            return false;
+        }
+        return fill(host);
+    }
+    window_ = window;
+    window_length_ = length;
+    data_ = reinterpret_cast<const char*>(window) + (start - from);
+    end_ = length - static_cast<std::size_t>(start - from);
+    return true;
 }
 
 bool raw_file::usable(host_context& host) {
@@ -41,9 +112,12 @@ bool raw_file::usable(host_context& host) {
 }
 
 bool raw_file::fill(host_context& host) {
+    if (way_ == read_way::undecided) choose_mapping(host);
+    note_position();
     buffer_start_ += static_cast<std::int64_t>(end_);
-    next_ = end_ = 0;
+    next_ = end_ = prefetched_ = 0;
     if (at_eof_) return false;
+    if (way_ == read_way::map) return fill_window(host);
     if (!buffer_) {
         // A file shorter than the buffer gets one of its own size and some room more, so that
         // one read finds its end: a small library costs no large allocation. The size is asked
@@ -85,8 +159,11 @@ std::span<const unsigned char> raw_file::read_span(host_context& host, std::size
     if (!usable(host)) return {};
     if (next_ == end_ && !fill(host)) return {};
     std::size_t piece = end_ - next_ < most ? end_ - next_ : most;
+    // From a mapped window, a piece at a time, the next one asked for while this one is read.
+    if (window_ && piece > prefetch_distance) piece = prefetch_distance;
     auto* start = reinterpret_cast<const unsigned char*>(data_ + next_);
     next_ += piece;
+    prefetch_ahead();
     return {start, piece};
 }
 
@@ -116,14 +193,17 @@ void raw_file::seek_slow(host_context& host, std::int64_t where) {
         next_ = static_cast<std::size_t>(where - buffer_start_);
         return;
     }
-    std::uint16_t error = 0;
-    backend_->seek(where, buffer_start_ + static_cast<std::int64_t>(end_), error);
-    if (error != 0) {
-        host.pending.set(error);
-        return;
+    note_position();
+    if (way_ != read_way::map) {
+        std::uint16_t error = 0;
+        backend_->seek(where, buffer_start_ + static_cast<std::int64_t>(end_), error);
+        if (error != 0) {
+            host.pending.set(error);
+            return;
+        }
     }
     buffer_start_ = where;
-    next_ = end_ = 0;
+    next_ = end_ = prefetched_ = 0;
     at_eof_ = false;
 }
 

@@ -16,11 +16,22 @@
 //
 // The buffer is large enough that a walk of a big library takes few system calls, and small
 // enough to stay in the processor's second-level cache, where the bytes the system copied into
-// it are read at once. Copying the file is cheaper on current systems than mapping it: mapping
-// costs the system a page table entry for every page, even where the walk reads one line of it.
+// it are read at once.
+//
+// A regular file of at least map_from bytes whose host can map it is read in place instead: the
+// buffer is then a window of the mapping, and the bytes are never copied. A window is
+// window_size bytes from a multiple of window_size, the size and alignment of the system's
+// large pages, so that where the page cache holds the file in such pages a window is mapped
+// with one page table entry. The window's pages are the page cache's, not the program's own.
+// A file cut while it is mapped shows zeros behind its new end; its size is asked again at
+// every new window, at the end and at the close. A position behind the new end is the end of
+// the file, as for a file that is read; when the file no longer reaches what was read from it,
+// that is a read fault.
 class raw_file {
   public:
     static constexpr std::size_t buffer_size = 256 * 1024;
+    static constexpr std::size_t window_size = 2 * 1024 * 1024;
+    static constexpr std::int64_t map_from = static_cast<std::int64_t>(window_size);
     // What a buffer made to the measure of a short file holds beyond the file's size: room for a
     // file that grows a little while it is read.
     static constexpr std::size_t small_buffer_size = 4096;
@@ -56,6 +67,7 @@ class raw_file {
         if (backend_ && where >= buffer_start_ &&
             where <= buffer_start_ + static_cast<std::int64_t>(end_)) {
             next_ = static_cast<std::size_t>(where - buffer_start_);
+            prefetch_ahead();
             return;
         }
         seek_slow(host, where);
@@ -67,6 +79,7 @@ class raw_file {
             static_cast<std::uint64_t>(count) > end_ - next_)
             return false;
         next_ += static_cast<std::size_t>(count);
+        prefetch_ahead();
         return true;
     }
     // The next `count` bytes straight from the buffer when they are all there and nothing is
@@ -89,6 +102,32 @@ class raw_file {
     file_stamp stamp(host_context& host);
 
   private:
+    // A mapped window is read from memory, not from the cache a copy has just filled: a walk that
+    // moves over most of its bytes asks the processor to load the next prefetch_distance bytes
+    // at every move, a cache line at a time, those asked for before left out, so it reads the
+    // window as one stream. A hint: nothing is read.
+    static constexpr std::size_t prefetch_distance = 16384;
+    void prefetch_ahead() {
+        if (!window_) return;
+        std::size_t to = end_ - next_ < prefetch_distance ? end_ : next_ + prefetch_distance;
+        if (prefetched_ < next_) prefetched_ = next_;
+        for (; prefetched_ < to; prefetched_ += 64)
+            __builtin_prefetch(data_ + prefetched_);
+    }
+    // True when the file is still as long as what was read from it. A file that was cut leaves
+    // the read fault pending.
+    bool still_whole(host_context& host);
+    bool fill_window(host_context& host);
+    void release_window();
+    // Decides, at the first fill, whether the file is read in place.
+    void choose_mapping(host_context& host);
+    // Keeps the furthest position read up to in a window (a position that a move has set and no
+    // read has reached yet does not count).
+    void note_position() {
+        if (end_ == 0) return;
+        std::int64_t at = buffer_start_ + static_cast<std::int64_t>(next_);
+        if (at > furthest_) furthest_ = at;
+    }
     std::size_t read_slow(host_context& host, char* into, std::size_t count);
     std::int64_t position_slow(host_context& host);
     void seek_slow(host_context& host, std::int64_t where);
@@ -103,10 +142,15 @@ class raw_file {
     // Where the buffered bytes are while there are none: never null, so that a copy of none of
     // them is a copy from somewhere.
     static constexpr char no_bytes[1] = {};
-    const char* data_ = no_bytes; // the buffered bytes: buffer_ once it is there
+    const char* data_ = no_bytes; // the buffered bytes: in buffer_, or in the mapped window
     std::size_t next_ = 0, end_ = 0;
-    std::int64_t buffer_start_ = 0; // file position of data_[0]
-    std::int64_t known_size_ = -1;  // -1: a stream, when size_known_
-    bool size_known_ = false;       // the host was asked once, and answered
-    bool at_eof_ = false;           // the backend delivered 0 bytes at buffer_start_ + end_
+    std::size_t prefetched_ = 0;            // prefetch_ahead asked for data_ up to here
+    std::int64_t buffer_start_ = 0;         // file position of data_[0]
+    const unsigned char* window_ = nullptr; // the mapping that data_ points into, if any
+    std::size_t window_length_ = 0;
+    enum class read_way : std::uint8_t { undecided, copy, map } way_ = read_way::undecided;
+    std::int64_t furthest_ = 0;    // the furthest position read up to, while mapped
+    std::int64_t known_size_ = -1; // -1: a stream, when size_known_
+    bool size_known_ = false;      // the host was asked once, and answered
+    bool at_eof_ = false;          // the backend delivered 0 bytes at buffer_start_ + end_
 };

@@ -17,9 +17,8 @@ class system_host {
     // Ends the process with `status` once everything it had to say is written and the host is
     // gone. On POSIX the C library's exit handlers are not run: the program registers none, uses
     // no stdio stream and holds no static object whose destructor matters, and their run (the
-    // stdio cleanup, the C++ runtime's destructors, the code pages they fault in) cost a short run
-    // about 20 microseconds, 4% of it. A build with a leak checker ends through exit(), which runs
-    // the check.
+    // stdio cleanup, the C++ runtime's destructors, the code pages they fault in) is a noticeable
+    // part of a short run. A build with a leak checker ends through exit(), which runs the check.
     [[noreturn]] static void end_process(int status);
 
   private:

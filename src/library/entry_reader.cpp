@@ -49,15 +49,16 @@ bool read_entry(library_cursor& cursor, module_entry& entry) {
     entry.entry_start = cursor.position();
     // The descriptor is taken in one step when the buffer holds all 44 bytes; otherwise it is read
     // in the pieces the format is walked by, so a file that ends early fails in the right one.
-    std::span<const unsigned char> ahead = cursor.buffered();
+    std::span<const unsigned char> ahead = cursor_bytes::ahead(cursor);
     const unsigned char* bytes = ahead.data();
     unsigned char scratch[fixed_descriptor_length];
     if (ahead.size() >= fixed_descriptor_length) {
         if (ends_library(word_at(bytes, 0))) {
-            cursor.consume(2);
+            cursor_bytes::consume(cursor, 2);
             return no_entry(entry);
         }
-        cursor.consume(word_at(bytes, 8) == 0 ? sum_descriptor_length : fixed_descriptor_length);
+        cursor_bytes::consume(cursor, word_at(bytes, 8) == 0 ? sum_descriptor_length
+                                                             : fixed_descriptor_length);
     } else {
         if (cursor.at_end()) return no_entry(entry);
         bytes = scratch;
@@ -108,4 +109,22 @@ std::span<const unsigned char> read_code(library_cursor& cursor, std::int64_t le
     constexpr std::int64_t most = 0x10000;
     return cursor.chunk(static_cast<std::size_t>(left < most ? left : most),
                         fault_place::code_area);
+}
+
+void cursor_bytes::read_external_in_pieces(library_cursor& cursor, external_record& record) {
+    unsigned char head_scratch[external_head_length];
+    const unsigned char* head =
+        cursor.take(external_head_length, head_scratch, fault_place::external_record);
+    if (!head) {
+        record = {};
+        return;
+    }
+    if (head != head_scratch) {
+        std::memcpy(head_scratch, head, external_head_length);
+        head = head_scratch;
+    }
+    cursor.skip(4 * std::int64_t{word_at(head, 12)});
+    unsigned char uses_scratch[2] = {0, 0};
+    const unsigned char* uses = cursor.take(2, uses_scratch, fault_place::external_record);
+    decode_external(record, head, uses ? uses : uses_scratch);
 }

@@ -23,9 +23,12 @@
 //   skip_code or read_code           the code bytes behind them
 //   externals (libraries only)       read_ext_count, then per record read_external and
 //                                    skip_calls (both: read_external_and_calls), then
-//                                    read_tail_count and skip_tail; or the same from the buffer
-//                                    in one step each (take_buffered_*), or the whole section at
-//                                    once (quiet_externals_length)
+//                                    read_tail_count and skip_tail; or the whole section in one
+//                                    step (pass_quiet_externals) when nothing in it is shown
+//
+// Where the bytes of a step lie whole in the file's buffer, the step takes them from there in one
+// piece; otherwise it reads them piece by piece, so a file that ends early fails in the step and
+// at the place it would fail in.
 
 // One entry as the walk has read it so far.
 struct module_entry {
@@ -104,130 +107,120 @@ struct external_record {
 inline std::uint16_t read_ext_count(library_cursor& cursor) {
     return cursor.word(fault_place::ext_count);
 }
-// An external record's head: its 12-byte name and its parameter count.
-inline constexpr std::size_t external_head_length = 14;
-// Where the use count of the external record at the front of `bytes` lies, behind its head and its
-// parameter records; 0 when its head is not all there.
-inline std::size_t external_uses_at(std::span<const unsigned char> bytes) {
-    if (bytes.size() < external_head_length) return 0;
-    return external_head_length + 4 * std::size_t{word_at(bytes.data(), 12)};
-}
-// Where the use count of the external record at the front of `ahead` lies when the record up to
-// and with its use count lies whole there; 0 otherwise.
-inline std::size_t buffered_uses_at(std::span<const unsigned char> ahead) {
-    std::size_t uses_at = external_uses_at(ahead);
-    return uses_at != 0 && ahead.size() >= uses_at + 2 ? uses_at : 0;
-}
-// The fields of an external record from its head (name and parameter count) and its use count.
-// They are stored in the caller's record one by one: a record built aside and copied whole would
-// be read back as one wide load of narrower stores, which the processor cannot forward.
-inline void decode_external(external_record& record, const unsigned char* head,
-                            const unsigned char* uses) {
-    std::memcpy(record.ext_name, head, sizeof record.ext_name);
-    record.ext_nparams = word_at(head, 12);
-    record.ext_uses = word_at(uses, 0);
-}
 // The record's name, its parameter count, then (its parameter records passed over) its use count,
 // into `record` (where the caller keeps it, so it is never copied whole right after its fields
-// were stored). A record whose head, parameter records and use count are all in the buffer is
-// taken in one step; otherwise piece by piece.
-inline void read_external(library_cursor& cursor, external_record& record) {
-    std::span<const unsigned char> ahead = cursor.buffered();
-    if (std::size_t uses_at = buffered_uses_at(ahead)) {
-        cursor.consume(uses_at + 2);
-        decode_external(record, ahead.data(), ahead.data() + uses_at);
-        return;
-    }
-    unsigned char head_scratch[external_head_length];
-    const unsigned char* head =
-        cursor.take(external_head_length, head_scratch, fault_place::external_record);
-    if (!head) {
-        record = {};
-        return;
-    }
-    if (head != head_scratch) {
-        std::memcpy(head_scratch, head, external_head_length);
-        head = head_scratch;
-    }
-    cursor.skip(4 * std::int64_t{word_at(head, 12)});
-    unsigned char uses_scratch[2] = {0, 0};
-    const unsigned char* uses = cursor.take(2, uses_scratch, fault_place::external_record);
-    decode_external(record, head, uses ? uses : uses_scratch);
-}
-// The steps below read straight from `ahead`, what the buffer holds from the position on (see
-// library_cursor::buffered), and move it behind what they read; the caller consumes as many
-// bytes from the cursor. A step whose bytes do not lie whole in `ahead` moves nothing and returns
-// 0, and the caller takes the cursor's step instead, so a file that ends early fails in the step
-// it would fail in.
-
-// A count word (read_ext_count, read_tail_count): 2, or 0 when not both bytes are there.
-inline std::size_t take_buffered_word(std::span<const unsigned char>& ahead, std::uint16_t& value) {
-    if (ahead.size() < 2) return 0;
-    value = word_at(ahead.data(), 0);
-    ahead = ahead.subspan(2);
-    return 2;
-}
-// Passes over `count` bytes (skip_calls, skip_tail) when they lie whole in `ahead`.
-inline std::size_t take_buffered_skip(std::span<const unsigned char>& ahead, std::size_t count) {
-    if (count == 0 || ahead.size() < count) return 0;
-    ahead = ahead.subspan(count);
-    return count;
-}
-// The length of the record at the front of `ahead` with its call records when it lies whole
-// there, 0 otherwise; `uses_at` is where its use count lies.
-inline std::size_t buffered_external_length(std::span<const unsigned char> ahead,
-                                            std::size_t& uses_at) {
-    uses_at = buffered_uses_at(ahead);
-    if (uses_at == 0) return 0;
-    std::size_t end = uses_at + 2 + 4 * std::size_t{word_at(ahead.data(), uses_at)};
-    return ahead.size() < end ? 0 : end;
-}
-// The next record and its call records (read_external and skip_calls), decoded as read_external
-// decodes them.
-inline std::size_t take_buffered_external(std::span<const unsigned char>& ahead,
-                                          external_record& record) {
-    std::size_t uses_at = 0;
-    std::size_t end = buffered_external_length(ahead, uses_at);
-    if (end == 0) return 0;
-    decode_external(record, ahead.data(), ahead.data() + uses_at);
-    ahead = ahead.subspan(end);
-    return end;
-}
-// The length of the whole externals section at the front of `ahead` (the record count, every
-// record with its calls, the tail count and the tail) when it lies whole there and no count in it
-// is above its limit, so passing over it shows nothing; 0 otherwise, and the caller walks it step
-// by step.
-inline std::size_t quiet_externals_length(std::span<const unsigned char> ahead) {
-    std::span<const unsigned char> rest = ahead;
-    std::uint16_t count = 0;
-    if (!take_buffered_word(rest, count) || count > most_externals) return 0;
-    for (std::uint16_t i = 0; i < count; ++i) {
-        std::size_t uses_at = 0;
-        std::size_t length = buffered_external_length(rest, uses_at);
-        if (length == 0 || word_at(rest.data(), uses_at) > most_uses) return 0;
-        rest = rest.subspan(length);
-    }
-    std::uint16_t tail_count = 0;
-    if (!take_buffered_word(rest, tail_count) || tail_count > most_externals ||
-        rest.size() < 8 * std::size_t{tail_count})
-        return 0;
-    return ahead.size() - rest.size() + 8 * std::size_t{tail_count};
-}
+// were stored).
+inline void read_external(library_cursor& cursor, external_record& record);
 // Passes over the record's call records.
 inline void skip_calls(library_cursor& cursor, const external_record& record) {
     cursor.skip(4 * std::int64_t{record.ext_uses});
 }
-// The next record and its call records (read_external, then skip_calls): a record that lies whole
-// in the buffer in one step, by a length worked out from its bytes rather than from the use count
-// just stored in `record` and read back.
+// The next record and its call records (read_external, then skip_calls).
+inline void read_external_and_calls(library_cursor& cursor, external_record& record);
+// Passes over the whole externals section (the record count, every record with its calls, the
+// tail count and the tail) when it lies whole in the file's buffer and no count in it is above
+// its limit, so that passing over it has nothing to warn of; false otherwise, with nothing
+// moved, and the caller walks the section step by step.
+inline bool pass_quiet_externals(library_cursor& cursor);
+
+// The cursor's buffer as the reader's steps see it, and the records they take whole from it;
+// every member is private to those steps. The record steps are inline: a module's externals are
+// walked as a chain of them, each record's place depending on the counts of the one before.
+class cursor_bytes {
+    friend bool read_entry(library_cursor& cursor, module_entry& entry);
+    friend void read_external(library_cursor& cursor, external_record& record);
+    friend void read_external_and_calls(library_cursor& cursor, external_record& record);
+    friend bool pass_quiet_externals(library_cursor& cursor);
+
+    // What the buffer holds from the position on (see library_cursor::buffered).
+    static std::span<const unsigned char> ahead(const library_cursor& cursor) {
+        return cursor.buffered();
+    }
+    static void consume(library_cursor& cursor, std::size_t count) { cursor.consume(count); }
+
+    // An external record's head: its 12-byte name and its parameter count.
+    static constexpr std::size_t external_head_length = 14;
+    // Where the use count of the external record at the front of `ahead` lies when the record up
+    // to and with its use count lies whole there; 0 otherwise.
+    static std::size_t uses_at(std::span<const unsigned char> ahead) {
+        if (ahead.size() < external_head_length) return 0;
+        std::size_t at = external_head_length + 4 * std::size_t{word_at(ahead.data(), 12)};
+        return ahead.size() >= at + 2 ? at : 0;
+    }
+    // The length of the record at the front of `ahead` with its call records when it lies whole
+    // there, 0 otherwise; `uses` is where its use count lies.
+    static std::size_t external_length(std::span<const unsigned char> ahead, std::size_t& uses) {
+        uses = uses_at(ahead);
+        if (uses == 0) return 0;
+        std::size_t end = uses + 2 + 4 * std::size_t{word_at(ahead.data(), uses)};
+        return ahead.size() < end ? 0 : end;
+    }
+    // The fields of an external record from its head (name and parameter count) and its use
+    // count. They are stored in the caller's record one by one: a record built aside and copied
+    // whole would be read back as one wide load of narrower stores, which the processor cannot
+    // forward.
+    static void decode_external(external_record& record, const unsigned char* head,
+                                const unsigned char* uses) {
+        std::memcpy(record.ext_name, head, sizeof record.ext_name);
+        record.ext_nparams = word_at(head, 12);
+        record.ext_uses = word_at(uses, 0);
+    }
+    // The record read in pieces, where the buffer does not hold it whole.
+    static void read_external_in_pieces(library_cursor& cursor, external_record& record);
+    // A count word at the front of `ahead`, moving `ahead` behind it; false when not both bytes
+    // are there.
+    static bool take_word(std::span<const unsigned char>& ahead, std::uint16_t& value) {
+        if (ahead.size() < 2) return false;
+        value = word_at(ahead.data(), 0);
+        ahead = ahead.subspan(2);
+        return true;
+    }
+    // The length of the whole externals section at the front of `ahead` when it lies whole there
+    // and no count in it is above its limit; 0 otherwise.
+    static std::size_t quiet_externals_length(std::span<const unsigned char> ahead) {
+        std::span<const unsigned char> rest = ahead;
+        std::uint16_t count = 0;
+        if (!take_word(rest, count) || count > most_externals) return 0;
+        for (std::uint16_t i = 0; i < count; ++i) {
+            std::size_t uses = 0;
+            std::size_t length = external_length(rest, uses);
+            if (length == 0 || word_at(rest.data(), uses) > most_uses) return 0;
+            rest = rest.subspan(length);
+        }
+        std::uint16_t tail_count = 0;
+        if (!take_word(rest, tail_count) || tail_count > most_externals ||
+            rest.size() < 8 * std::size_t{tail_count})
+            return 0;
+        return ahead.size() - rest.size() + 8 * std::size_t{tail_count};
+    }
+};
+
+inline void read_external(library_cursor& cursor, external_record& record) {
+    std::span<const unsigned char> ahead = cursor_bytes::ahead(cursor);
+    if (std::size_t uses = cursor_bytes::uses_at(ahead)) {
+        cursor_bytes::consume(cursor, uses + 2);
+        cursor_bytes::decode_external(record, ahead.data(), ahead.data() + uses);
+        return;
+    }
+    cursor_bytes::read_external_in_pieces(cursor, record);
+}
+// A record that lies whole in the buffer is taken in one step, by a length worked out from its
+// bytes rather than from the use count just stored in `record` and read back.
 inline void read_external_and_calls(library_cursor& cursor, external_record& record) {
-    std::span<const unsigned char> ahead = cursor.buffered();
-    if (std::size_t taken = take_buffered_external(ahead, record)) {
-        cursor.consume(taken);
+    std::span<const unsigned char> ahead = cursor_bytes::ahead(cursor);
+    std::size_t uses = 0;
+    if (std::size_t length = cursor_bytes::external_length(ahead, uses)) {
+        cursor_bytes::decode_external(record, ahead.data(), ahead.data() + uses);
+        cursor_bytes::consume(cursor, length);
         return;
     }
     read_external(cursor, record);
     skip_calls(cursor, record);
+}
+inline bool pass_quiet_externals(library_cursor& cursor) {
+    std::size_t length = cursor_bytes::quiet_externals_length(cursor_bytes::ahead(cursor));
+    if (length != 0) cursor_bytes::consume(cursor, length);
+    return length != 0;
 }
 inline std::uint16_t read_tail_count(library_cursor& cursor) {
     return cursor.word(fault_place::tail_count);

@@ -42,11 +42,6 @@ class library_cursor {
     const unsigned char* look_ahead(std::size_t count) const {
         return failed() ? nullptr : file_.peek(host_, count);
     }
-    // What the buffer holds from the position on, none of it taken; empty after a failure.
-    std::span<const unsigned char> buffered() const {
-        return failed() ? std::span<const unsigned char>{} : file_.buffered(host_);
-    }
-    void consume(std::size_t count) { file_.consume(count); }
     std::uint16_t word(fault_place where) {
         unsigned char scratch[2] = {0, 0};
         const unsigned char* bytes = take(2, scratch, where);
@@ -86,6 +81,17 @@ class library_cursor {
     raw_file& file() { return file_; }
 
   private:
+    // The reader's steps (see entry_reader.hpp) take a record that lies whole in the buffer
+    // straight from it.
+    friend class cursor_bytes;
+    // What the buffer holds from the position on, none of it taken; empty after a failure and
+    // while an I/O code is pending (the next read must find it).
+    std::span<const unsigned char> buffered() const {
+        return failed() ? std::span<const unsigned char>{} : file_.buffered(host_);
+    }
+    // Moves the position over `count` of the bytes buffered() showed.
+    void consume(std::size_t count) { file_.consume(count); }
+
     bool read_failed(std::size_t got, std::size_t count, fault_place where);
     bool at_end_checked();
     void skip_checked(std::int64_t count);

@@ -50,67 +50,32 @@ void pause_on_tail(listing_context& ctx, std::uint16_t tail_count) {
 }
 } // namespace
 
+// The section through the reader's steps, each line and warning written between the steps the
+// report puts it between, so that a file cut short, or an output that failed (whose failure the
+// next read of the library finds), ends the listing where the report has it end.
 void walk_externals(listing_context& ctx, const module_descriptor& d) {
     library_cursor& cursor = ctx.cursor;
     // A walk that shows no external passes over a section with nothing to warn of in one step.
-    if (ctx.mode != listing_mode::all && !ctx.pause_flag) {
-        if (std::size_t length = quiet_externals_length(cursor.buffered())) {
-            cursor.consume(length);
-            return;
-        }
-    }
-    // Each step is taken straight from what the buffer holds where its bytes lie whole in it, and
-    // through the cursor otherwise. What is buffered is looked at again after every step through
-    // the cursor and after any output, whose failure the next read of the library must find.
-    std::span<const unsigned char> ahead = cursor.buffered();
-    auto look_again = [&] { ahead = cursor.buffered(); };
+    if (ctx.mode != listing_mode::all && !ctx.pause_flag && pass_quiet_externals(cursor)) return;
     // The count of the records or of the tail, and its warning.
     auto count_word = [&](std::uint16_t (*read_count)(library_cursor&)) {
-        std::uint16_t count = 0;
-        if (std::size_t taken = take_buffered_word(ahead, count)) {
-            cursor.consume(taken);
-        } else {
-            count = read_count(cursor);
-            check_step(ctx, d);
-            look_again();
-        }
-        if (count > most_externals) {
-            warn_externals(ctx.out(), count);
-            look_again();
-        }
+        std::uint16_t count = read_count(cursor);
+        check_step(ctx, d);
+        if (count > most_externals) warn_externals(ctx.out(), count);
         return count;
     };
     std::uint16_t ext_count = count_word(read_ext_count);
     for (std::uint32_t i = 0; i < ext_count; ++i) {
         external_record record;
-        if (std::size_t taken = take_buffered_external(ahead, record)) {
-            cursor.consume(taken);
-            if (ctx.mode == listing_mode::all) {
-                write_all_line(ctx, record);
-                look_again();
-            }
-        } else {
-            read_external(cursor, record);
-            check_step(ctx, d);
-            if (ctx.mode == listing_mode::all) write_all_line(ctx, record);
-            skip_calls(cursor, record);
-            check_step(ctx, d);
-            look_again();
-        }
-        if (record.ext_uses > most_uses) {
-            warn_uses(ctx, record);
-            look_again();
-        }
+        read_external(cursor, record);
+        check_step(ctx, d);
+        if (ctx.mode == listing_mode::all) write_all_line(ctx, record);
+        skip_calls(cursor, record);
+        check_step(ctx, d);
+        if (record.ext_uses > most_uses) warn_uses(ctx, record);
     }
     std::uint16_t tail_count = count_word(read_tail_count);
-    if (ctx.pause_flag) {
-        pause_on_tail(ctx, tail_count);
-        look_again();
-    }
-    if (std::size_t taken = take_buffered_skip(ahead, 8 * std::size_t{tail_count})) {
-        cursor.consume(taken);
-    } else {
-        skip_tail(cursor, tail_count);
-        check_step(ctx, d);
-    }
+    if (ctx.pause_flag) pause_on_tail(ctx, tail_count);
+    skip_tail(cursor, tail_count);
+    check_step(ctx, d);
 }

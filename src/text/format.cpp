@@ -42,18 +42,35 @@ char* put_decimal_right_long(char* into, std::uint64_t n, unsigned width) {
     return into + count;
 }
 
-char* put_decimal(char* into, std::int64_t n) {
-    std::uint64_t magnitude = static_cast<std::uint64_t>(n);
-    if (n < 0) {
-        *into++ = '-';
-        magnitude = 0 - magnitude;
+char* put_unsigned_long(char* into, std::uint64_t n) {
+    // Positions and sizes in a library mostly have six to eight digits: four at a time, then
+    // the four below them.
+    if (n < 100000000) {
+        auto v = static_cast<unsigned>(n);
+        unsigned low = v % 10000;
+        into = put_unsigned(into, v / 10000);
+        put_pair(into, low / 100);
+        return put_pair(into + 2, low % 100);
     }
-    return put_decimal_right(into, magnitude, 0);
+    return put_decimal_right_long(into, n, 0);
+}
+
+char* put_zero_padded(char* into, std::uint64_t n, unsigned width) {
+    char* end = put_decimal_right(into, n, width);
+    for (char* at = into; at < end && *at == ' '; ++at)
+        *at = '0';
+    return end;
 }
 
 short_text int_text(std::int64_t n) {
     short_text t;
     t.size = static_cast<std::uint8_t>(put_decimal(t.data, n) - t.data);
+    return t;
+}
+
+short_text unsigned_text(std::uint64_t n) {
+    short_text t;
+    t.size = static_cast<std::uint8_t>(put_unsigned(t.data, n) - t.data);
     return t;
 }
 

@@ -41,8 +41,45 @@ inline char* put_pair(char* into, unsigned value) {
     std::memcpy(into, decimal_pairs.text + 2 * value, 2);
     return into + 2;
 }
-char* put_decimal(char* into, std::int64_t n);
 char* put_decimal_right_long(char* into, std::uint64_t n, unsigned width);
+char* put_unsigned_long(char* into, std::uint64_t n);
+// `n` in decimal with no blanks or zeros in front: the short numbers a record is mostly made of
+// two digits at a time and inline, the rest out of line.
+inline char* put_unsigned(char* into, std::uint64_t n) {
+    if (n >= 100000) return put_unsigned_long(into, n);
+    auto v = static_cast<unsigned>(n);
+    if (v < 100) {
+        if (v < 10) {
+            *into = static_cast<char>('0' + v);
+            return into + 1;
+        }
+        return put_pair(into, v);
+    }
+    if (v < 10000) {
+        unsigned high = v / 100, low = v % 100;
+        if (high < 10)
+            *into++ = static_cast<char>('0' + high);
+        else
+            into = put_pair(into, high);
+        return put_pair(into, low);
+    }
+    unsigned rest = v % 10000;
+    *into = static_cast<char>('0' + v / 10000);
+    put_pair(into + 1, rest / 100);
+    return put_pair(into + 3, rest % 100);
+}
+// The same with a "-" in front of a negative number.
+inline char* put_decimal(char* into, std::int64_t n) {
+    auto magnitude = static_cast<std::uint64_t>(n);
+    if (n < 0) {
+        *into++ = '-';
+        magnitude = 0 - magnitude;
+    }
+    return put_unsigned(into, magnitude);
+}
+// `n` (not negative) with zeros in front up to `width` digits (at most 16); a wider number
+// takes the room it needs.
+char* put_zero_padded(char* into, std::uint64_t n, unsigned width);
 // `n` (not negative) right-aligned in `width`; a wider number overflows the field.
 inline char* put_decimal_right(char* into, std::uint64_t n, unsigned width) {
     if (n >= 100000 || width > 16) return put_decimal_right_long(into, n, width);
@@ -96,11 +133,27 @@ inline char* put_point(char* into, std::uint8_t minor) {
     return into + 4;
 }
 
-// The upper-case hex digits, by value.
+// The upper-case hex digits, by value; the lower-case ones are the same with bit 5 set, which
+// the digits 0 to 9 have already.
 inline constexpr char hex_digits[] = "0123456789ABCDEF";
+inline constexpr char lower_hex_digit(unsigned value) {
+    return static_cast<char>(hex_digits[value & 0xFu] | 0x20);
+}
+// The two hex digits of a byte, upper or lower case.
+inline constexpr char* put_hex_byte(char* into, unsigned char byte) {
+    into[0] = hex_digits[byte >> 4];
+    into[1] = hex_digits[byte & 0xFu];
+    return into + 2;
+}
+inline constexpr char* put_lower_hex_byte(char* into, unsigned char byte) {
+    into[0] = lower_hex_digit(byte >> 4);
+    into[1] = lower_hex_digit(byte & 0xFu);
+    return into + 2;
+}
 
 // Decimal, a "-" in front of a negative number, no leading blanks or zeros.
 short_text int_text(std::int64_t n);
+short_text unsigned_text(std::uint64_t n);
 // Two upper-case hex digits up to FF, four above.
 short_text hex_text(std::uint16_t w);
 // The top bit of every byte of `x` that is zero, and only of those: eight bytes tested at once.

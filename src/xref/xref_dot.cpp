@@ -14,7 +14,6 @@ namespace {
 // labels), each byte as the code point of the same number as the catalog takes it; the control
 // characters below 32, which no output format of Graphviz can carry, as the text \xNN.
 std::string dot_label(std::string_view bytes) {
-    constexpr char digits[] = "0123456789ABCDEF";
     std::string label = "\"";
     for (char c : bytes) {
         auto byte = static_cast<unsigned char>(c);
@@ -25,8 +24,8 @@ std::string dot_label(std::string_view bytes) {
             label += "&amp;";
         } else if (byte < 0x20) {
             label += "\\\\x";
-            label += digits[byte >> 4];
-            label += digits[byte & 0xF];
+            char pair[2];
+            label.append(pair, put_hex_byte(pair, byte));
         } else if (byte < 0x80) {
             label += c;
         } else {

@@ -6,6 +6,9 @@
 #include "catalog/field_texts.hpp"
 #include "catalog/json_records.hpp"
 #include "xref/xref_formats.hpp"
+#include "xref/xref_page_css.hpp"
+#include "xref/xref_page_html.hpp"
+#include "xref/xref_page_js.hpp"
 
 // The cross-reference as one page that needs nothing beside it: the data as JSON in a script
 // element, and a few lines of script that build a table of the modules from it, sort it by any
@@ -37,173 +40,33 @@ class script_json {
     rapidjson::StringBuffer buffer_;
 };
 
-constexpr std::string_view page_head = R"page(<!DOCTYPE html>
-<html lang="en">
-<head>
-<meta charset="utf-8">
-<meta name="viewport" content="width=device-width, initial-scale=1">
-<title>rizizazi cross-reference</title>
-<style>
-body { font-family: sans-serif; margin: 1.5em; color: #111; background: #fff; }
-h1 { font-size: 1.4em; } h2 { font-size: 1.15em; margin-top: 2em; }
-table { border-collapse: collapse; margin-top: 0.8em; }
-th, td { border: 1px solid #bbb; padding: 0.25em 0.6em; text-align: left; vertical-align: top; }
-th { background: #eee; cursor: pointer; user-select: none; white-space: nowrap; }
-th[aria-sort="ascending"]::after { content: " \25B2"; }
-th[aria-sort="descending"]::after { content: " \25BC"; }
-td.name, td.calls, td.callers { font-family: monospace; white-space: pre-wrap; }
-td.num { text-align: right; }
-tr:target { background: #fff3b0; }
-.unresolved { color: #b00000; font-weight: bold; text-decoration: underline dotted; }
-.twice { color: #7a4b00; }
-.twice::after { content: " (defined twice)"; font-family: sans-serif; font-size: 0.85em; }
-#shown { margin-left: 1em; color: #555; }
-</style>
-</head>
-<body>
-<h1>Cross-reference</h1>
-<p id="summary"></p>
-<p><label>Filter: <input id="filter" type="search" size="30" autocomplete="off"></label><span id="shown"></span></p>
-<table id="modules">
-<thead><tr><th data-key="name">Name</th><th data-key="kind">Kind</th><th data-key="file">File</th><th data-key="entry_start">Entry</th><th data-key="calls">Calls</th><th data-key="callers">Called by</th></tr></thead>
-<tbody></tbody>
-</table>
-<h2>Unresolved names</h2>
-<table id="unresolved">
-<thead><tr><th>Name</th><th>Called by</th></tr></thead>
-<tbody></tbody>
-</table>
-<noscript><p>The tables are built by the page's script.</p></noscript>
-<script type="application/json" id="xref-data">)page";
+// The page is kept as three files, built into the program as they are: xref_page.html with a
+// line for each of the other two and a place for the data, xref_page.css and xref_page.js. The
+// pieces between those places are found at compile time.
+constexpr std::string_view page = embedded::xref_page_html;
+constexpr std::string_view style_place = "{{xref_page.css}}\n";
+constexpr std::string_view data_place = "{{data}}";
+constexpr std::string_view script_place = "{{xref_page.js}}\n";
+constexpr std::size_t style_at = page.find(style_place);
+constexpr std::size_t data_at = page.find(data_place);
+constexpr std::size_t script_at = page.find(script_place);
+static_assert(style_at < data_at && data_at < script_at && script_at != std::string_view::npos,
+              "xref_page.html has the style, the data and the script places, in this order");
 
-constexpr std::string_view page_script = R"page(</script>
-<script>
-"use strict";
-(function () {
-  const data = JSON.parse(document.getElementById("xref-data").textContent);
-  const modules = data.modules;
-  const body = document.querySelector("#modules tbody");
-  const filter = document.getElementById("filter");
-  const shown = document.getElementById("shown");
+// The style sheet and the script are written into their elements as they are, so neither may
+// hold the tag that would end its element early.
+static_assert(embedded::xref_page_css.find("</style") == std::string_view::npos,
+              "xref_page.css does not hold </style");
+static_assert(embedded::xref_page_js.find("</script") == std::string_view::npos,
+              "xref_page.js does not hold </script");
 
-  function cell(tr, text, cls) {
-    const td = document.createElement("td");
-    if (text !== undefined) td.textContent = text;
-    if (cls) td.className = cls;
-    tr.appendChild(td);
-    return td;
-  }
-  function moduleLink(index) {
-    const a = document.createElement("a");
-    a.href = "#m" + index;
-    a.textContent = modules[index].name;
-    return a;
-  }
-  function callerList(td, callers) {
-    callers.forEach(function (c, k) {
-      if (k) td.append(", ");
-      td.append(moduleLink(c[0]), " \u00d7" + c[1]);
-    });
-  }
-
-  const rows = modules.map(function (m, i) {
-    const tr = document.createElement("tr");
-    tr.id = "m" + i;
-    const name = cell(tr, m.name, "name");
-    if (m.places > 1) { name.classList.add("twice"); name.title = "defined " + m.places + " times"; }
-    cell(tr, m.kind, "kind");
-    cell(tr, data.files[m.file], "file");
-    cell(tr, String(m.entry_start), "num");
-    const calls = cell(tr, undefined, "calls");
-    m.calls.forEach(function (c, k) {
-      if (k) calls.append(", ");
-      let el;
-      if (c[2] >= 0) {
-        el = document.createElement("a");
-        el.href = "#m" + c[2];
-      } else {
-        el = document.createElement("span");
-        el.className = "unresolved";
-        el.title = "defined in none of these files";
-      }
-      el.textContent = c[0];
-      calls.append(el, " \u00d7" + c[1]);
-    });
-    callerList(cell(tr, undefined, "callers"), data.callers[m.run]);
-    body.appendChild(tr);
-    return {
-      tr: tr, index: i, text: tr.textContent.toLowerCase(),
-      keys: {
-        name: m.name, kind: m.kind, file: data.files[m.file], entry_start: m.entry_start,
-        calls: m.calls.map(function (c) { return c[0]; }).join(" "),
-        callers: data.callers[m.run].map(function (c) { return modules[c[0]].name; }).join(" ")
-      }
-    };
-  });
-
-  const unresolvedBody = document.querySelector("#unresolved tbody");
-  data.unresolved.forEach(function (u) {
-    const tr = document.createElement("tr");
-    cell(tr, u.name, "name unresolved");
-    callerList(cell(tr, undefined, "callers"), u.callers);
-    unresolvedBody.appendChild(tr);
-  });
-  if (!data.unresolved.length) {
-    const tr = document.createElement("tr");
-    cell(tr, "none").colSpan = 2;
-    unresolvedBody.appendChild(tr);
-  }
-
-  document.getElementById("summary").textContent =
-    data.files.length + (data.files.length === 1 ? " file, " : " files, ") +
-    modules.length + (modules.length === 1 ? " module, " : " modules, ") +
-    data.unresolved.length + " unresolved.";
-
-  function applyFilter() {
-    const words = filter.value.toLowerCase().split(/\s+/).filter(Boolean);
-    let count = 0;
-    rows.forEach(function (r) {
-      const match = words.every(function (w) { return r.text.includes(w); });
-      r.tr.hidden = !match;
-      if (match) ++count;
-    });
-    shown.textContent = count + " of " + rows.length + " shown";
-  }
-  filter.addEventListener("input", applyFilter);
-
-  // Names are compared by their code units, which are their bytes: the order of the other reports.
-  function compare(a, b) { return a < b ? -1 : a > b ? 1 : 0; }
-  let sortKey = null, sortDir = 1;
-  document.querySelectorAll("#modules th").forEach(function (th) {
-    th.addEventListener("click", function () {
-      const key = th.dataset.key;
-      sortDir = key === sortKey ? -sortDir : 1;
-      sortKey = key;
-      document.querySelectorAll("#modules th").forEach(function (other) {
-        other.removeAttribute("aria-sort");
-      });
-      th.setAttribute("aria-sort", sortDir > 0 ? "ascending" : "descending");
-      const sorted = rows.slice().sort(function (a, b) {
-        return sortDir * compare(a.keys[key], b.keys[key]) || a.index - b.index;
-      });
-      sorted.forEach(function (r) { body.appendChild(r.tr); });
-    });
-  });
-
-  // A link to a row that the filter hides clears the filter, so the row is there to be seen.
-  function showTarget() {
-    const target = location.hash ? document.getElementById(location.hash.slice(1)) : null;
-    if (target && target.hidden) { filter.value = ""; applyFilter(); }
-    if (target) target.scrollIntoView({block: "center"});
-  }
-  window.addEventListener("hashchange", showTarget);
-  applyFilter();
-  showTarget();
-})();
-</script>
-</body>
-</html>
-)page";
+constexpr std::string_view page_part(std::size_t from, std::size_t to) {
+    return page.substr(from, to - from);
+}
+constexpr std::string_view before_style = page_part(0, style_at);
+constexpr std::string_view before_data = page_part(style_at + style_place.size(), data_at);
+constexpr std::string_view before_script = page_part(data_at + data_place.size(), script_at);
+constexpr std::string_view after_script = page.substr(script_at + script_place.size());
 
 class xref_html {
   public:
@@ -211,7 +74,9 @@ class xref_html {
         : table_(table), out_(out), script_(out), w_(script_.buffer()) {}
 
     void write() {
-        out_.put(page_head);
+        out_.put(before_style);
+        out_.put(embedded::xref_page_css);
+        out_.put(before_data);
         std::vector<std::uint32_t> callers_run(table_.defined().size(), xref_table::none);
         for (std::uint32_t r = 0; r < table_.called().size(); ++r)
             if (std::uint32_t d = table_.definition_of(r); d != xref_table::none)
@@ -248,7 +113,9 @@ class xref_html {
         w_.EndArray();
         w_.EndObject();
         script_.flush();
-        out_.put(page_script);
+        out_.put(before_script);
+        out_.put(embedded::xref_page_js);
+        out_.put(after_script);
         out_.flush();
     }
 

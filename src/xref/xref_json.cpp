@@ -1,9 +1,9 @@
 #include "catalog/field_texts.hpp"
 #include "catalog/json_records.hpp"
 #include "library/module_kind.hpp"
+#include "text/format.hpp"
 #include "xref/xref_formats.hpp"
 
-#include <rapidjson/internal/itoa.h>
 #include <string>
 #include <vector>
 
@@ -42,9 +42,9 @@ class xref_json {
         text += path_json_[caller.file];
         text += ",\"entry_start\":";
         char digits[24];
-        text.append(digits, rapidjson::internal::i64toa(caller.entry_start, digits));
+        text.append(digits, put_decimal(digits, caller.entry_start));
         text += ",\"uses\":";
-        text.append(digits, rapidjson::internal::u32toa(uses, digits));
+        text.append(digits, put_unsigned(digits, uses));
         text += '}';
         w_.raw_value(text, rapidjson::kObjectType);
     }

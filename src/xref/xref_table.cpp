@@ -7,19 +7,6 @@
 #include "library/module_kind.hpp"
 #include "text/format.hpp"
 
-module_name name_of(const char (&field)[12]) {
-    std::string_view text = name_text(field);
-    module_name name;
-    std::memcpy(name.bytes, text.data(), text.size());
-    name.size = static_cast<std::uint8_t>(text.size());
-    for (int i = 0; i < 8; ++i)
-        name.high = name.high << 8 | static_cast<unsigned char>(name.bytes[i]);
-    for (int i = 8; i < 12; ++i)
-        name.low = name.low << 8 | static_cast<unsigned char>(name.bytes[i]);
-    name.low = name.low << 8 | name.size;
-    return name;
-}
-
 std::uint32_t xref_table::add_file(std::string_view path) {
     paths_.emplace_back(path);
     return static_cast<std::uint32_t>(paths_.size() - 1);

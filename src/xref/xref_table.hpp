@@ -6,31 +6,11 @@
 #include <vector>
 
 #include "catalog/catalog_walk.hpp"
+#include "catalog/module_names.hpp"
 
 // The cross-reference of a set of files, flat: one small record per named module and one per
 // (module, called name), sorted once when the set is complete. Every list it gives is in the order
 // of the name bytes, then the path bytes (then the order the files were named), then entry_start.
-
-// A module's or an external's name: its bytes up to the first '#' of the 12-byte field, and the
-// same bytes as two numbers that order names as their bytes do (each byte taken unsigned, a name
-// before every longer name it begins): the first eight bytes big-endian, then the last four and
-// the length. The bytes behind a name are zero, so a name with zeros behind it still comes after
-// it, by its length.
-struct module_name {
-    char bytes[12] = {};
-    std::uint8_t size = 0;
-    std::uint64_t high = 0, low = 0;
-    std::string_view view() const { return {bytes, size}; }
-};
-inline int compare_names(const module_name& a, const module_name& b) {
-    if (a.high != b.high) return a.high < b.high ? -1 : 1;
-    if (a.low != b.low) return a.low < b.low ? -1 : 1;
-    return 0;
-}
-inline bool same_name(const module_name& a, const module_name& b) {
-    return a.high == b.high && a.low == b.low;
-}
-module_name name_of(const char (&field)[12]);
 
 struct xref_module {
     module_name name;

@@ -8,7 +8,7 @@
 #include <random>
 #include <string_view>
 
-#include "driver/cli/long_command_line.hpp"
+#include "driver/cli/cli_command_line.hpp"
 #include "host/break_flag.hpp"
 #include "host/host_path_files.hpp"
 #include "memory_files.hpp"
@@ -16,17 +16,17 @@
 
 namespace catalog_fixture {
 
-long_run run_long(const std::vector<std::string>& arguments, const long_run_options& options) {
+cli_run run_cli(const std::vector<std::string>& arguments, const cli_run_options& options) {
     memory_file_system standard;
     standard.set_standard_input(
         std::vector<unsigned char>(options.standard_input.begin(), options.standard_input.end()));
     host_path_files files(standard);
     fixture::string_sink out, err;
     fixture::string_keys keys(options.keys);
-    long_host io{files, out, keys, err, options.input_is_terminal};
+    cli_host io{files, out, keys, err, options.input_is_terminal};
     std::vector<std::string_view> views(arguments.begin(), arguments.end());
-    long_run run;
-    run.status = run_long_command_line(views, io);
+    cli_run run;
+    run.status = run_cli_command_line(views, io);
     run.out = out.text;
     run.err = err.text;
     run.key_waits = keys.waits;

@@ -7,20 +7,20 @@
 
 namespace catalog_fixture {
 
-struct long_run_options {
+struct cli_run_options {
     std::vector<std::uint8_t> standard_input{}; // what "-" reads
     bool input_is_terminal = false;
     std::string keys{};
 };
 
-struct long_run {
+struct cli_run {
     int status = 0;
     std::string out;
     std::string err;
     int key_waits = 0;
 };
 
-long_run run_long(const std::vector<std::string>& arguments, const long_run_options& options = {});
+cli_run run_cli(const std::vector<std::string>& arguments, const cli_run_options& options = {});
 
 // Validates every catalog in `text` against docs/catalog.schema.json with a real validator:
 // `jsonl` one JSON value a line, otherwise one JSON document a line. Empty on success, else what

@@ -2,6 +2,7 @@
 // built for it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <rapidjson/document.h>
 #include <string>
@@ -15,7 +16,7 @@
 #include "support/run_in_process.hpp"
 
 namespace {
-using catalog_fixture::run_long;
+using catalog_fixture::run_cli;
 using fixture::pack_date;
 using fixture::pack_time;
 
@@ -184,8 +185,9 @@ std::string digest_of(const std::vector<std::uint8_t>& code) {
     XXH128_canonicalFromHash(&canonical, XXH3_128bits(code.data(), code.size()));
     std::string text;
     for (unsigned char b : canonical.digest) {
-        text += "0123456789abcdef"[b >> 4];
-        text += "0123456789abcdef"[b & 15];
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", b);
+        text += pair;
     }
     return text;
 }
@@ -322,7 +324,7 @@ TEST_P(catalog_fields, json_document_holds_every_field_as_built) {
     std::vector<expected> cases = table();
     std::string name = image ? "fields.B22" : "fields.p22";
     fixture::write_library(dir.path() / name, library_of(cases, image));
-    auto run = run_long({"--format=json", name});
+    auto run = run_cli({"--format=json", name});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(catalog_fixture::schema_errors(run.out, false), "");
@@ -355,7 +357,7 @@ TEST_P(catalog_fields, json_lines_hold_the_same_records_with_their_path) {
     std::vector<expected> cases = table();
     std::string name = image ? "lines.b22" : "lines.p22";
     fixture::write_library(dir.path() / name, library_of(cases, image));
-    auto run = run_long({"--format=jsonl", name});
+    auto run = run_cli({"--format=jsonl", name});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(catalog_fixture::schema_errors(run.out, true), "");
     std::vector<std::string> lines;
@@ -386,7 +388,7 @@ TEST_P(catalog_fields, csv_rows_hold_the_listed_columns) {
     std::vector<expected> cases = table();
     std::string name = image ? "rows, one.B22" : "rows, one.p22";
     fixture::write_library(dir.path() / name, library_of(cases, image));
-    auto run = run_long({"--format=csv", name});
+    auto run = run_cli({"--format=csv", name});
     ASSERT_EQ(run.status, 0) << run.err;
     auto rows = catalog_fixture::csv_fields(run.out);
     ASSERT_EQ(rows.size(), cases.size() + 1);
@@ -424,6 +426,37 @@ TEST_P(catalog_fields, csv_rows_hold_the_listed_columns) {
 INSTANTIATE_TEST_SUITE_P(library_and_image, catalog_fields, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "image" : "library"; });
 
+TEST(catalog_digests, a_library_of_several_mebibytes_gives_each_code_area_its_own_digest) {
+    // Code areas across the edges of the pieces a big file is read in, and one of them larger
+    // than a piece: each digest is of the area's own bytes, whatever piece they came in.
+    fixture::library lib;
+    for (int i = 0; i < 9; ++i) {
+        fixture::module_entry e{.name = "D" + std::to_string(i)};
+        e.code.resize(i == 4 ? 2300000 : 611111 + 4097 * static_cast<std::size_t>(i));
+        for (std::size_t b = 0; b < e.code.size(); ++b)
+            e.code[b] = static_cast<std::uint8_t>(b * 7 + b / 251 + static_cast<std::size_t>(i));
+        e.externals = {{.name = "SUB", .nparams = 1, .uses = 2}};
+        lib.entries.push_back(e);
+    }
+    fixture::temp_dir dir;
+    fixture::write_library(dir.path() / "big.p22", lib);
+    auto run = run_cli({"--format=jsonl", "big.p22"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < run.out.size();) {
+        std::size_t end = run.out.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        lines.push_back(run.out.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), lib.entries.size() + 1);
+    for (std::size_t i = 0; i < lib.entries.size(); ++i) {
+        SCOPED_TRACE("module " + std::to_string(i + 1));
+        rapidjson::Document m = parsed(lines[i + 1]);
+        EXPECT_EQ(std::string(m["code_digest"].GetString()), digest_of(lib.entries[i].code));
+    }
+}
+
 TEST(catalog_paths, a_name_that_is_not_utf8_keeps_its_bytes_in_path_hex) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows names are wide text: a name cannot hold bytes that are not UTF-8";
@@ -431,7 +464,7 @@ TEST(catalog_paths, a_name_that_is_not_utf8_keeps_its_bytes_in_path_hex) {
     fixture::temp_dir dir;
     std::string name = "caf\xe9 lib-x.p22";
     fixture::write_library(dir.path() / name, {.entries = {{.name = "M"}}});
-    auto run = run_long({"--format=jsonl", name});
+    auto run = run_cli({"--format=jsonl", name});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(catalog_fixture::schema_errors(run.out, true), "");
     rapidjson::Document file = parsed(run.out.substr(0, run.out.find('\n')));

@@ -56,7 +56,7 @@ void check_cuts(bool image) {
         SCOPED_TRACE("cut at " + std::to_string(length));
         fixture::write_file(dir.path() / name,
                             std::vector<std::uint8_t>(whole.begin(), whole.begin() + length));
-        auto run = catalog_fixture::run_long({"--format=json", name});
+        auto run = catalog_fixture::run_cli({"--format=json", name});
         documents += run.out;
         rapidjson::Document doc;
         doc.Parse(run.out.c_str(), run.out.size());
@@ -107,8 +107,8 @@ void check_stream_cuts(bool image) {
     for (std::size_t length = 0; length <= whole.size(); ++length) {
         SCOPED_TRACE("stream cut at " + std::to_string(length));
         std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + length);
-        auto run = catalog_fixture::run_long(
-            {"--format=json", image ? "--image" : "--library", "-"}, {.standard_input = cut});
+        auto run = catalog_fixture::run_cli({"--format=json", image ? "--image" : "--library", "-"},
+                                            {.standard_input = cut});
         documents += run.out;
         memory_file_system files;
         files.set_standard_input(std::vector<unsigned char>(cut.begin(), cut.end()));
@@ -149,7 +149,7 @@ TEST(catalog_truncation, a_damaged_entry_is_named_where_the_report_stops) {
     fixture::temp_dir dir;
     fixture::library lib{.entries = {{.name = "GOOD"}, {.name = "BAD", .pages = 1, .last = 3}}};
     fixture::write_library(dir.path() / "bad.p22", lib);
-    auto run = catalog_fixture::run_long({"--format=jsonl", "bad.p22"});
+    auto run = catalog_fixture::run_cli({"--format=jsonl", "bad.p22"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(catalog_fixture::schema_errors(run.out, true), "");
     std::int64_t second =

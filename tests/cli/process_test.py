@@ -802,18 +802,18 @@ class terminal_signals(in_temp_dir):
         self.assertEqual(termios.tcgetattr(self.slave)[3], self.before[3])
 
 
-class cut_while_read(in_temp_dir):
-    """A library of more than a mebibyte is being read; another program cuts it meanwhile."""
+class cut_while_mapped(in_temp_dir):
+    """A library of more than two mebibytes is read in place; another program cuts it meanwhile."""
 
     def test_a_library_cut_during_a_pause_ends_as_a_cut_file_never_in_a_signal(self):
-        code_length = 2999 * 512 + 512
-        big = (descriptor("BIG", 3000, 512, 512) + code_words() + bytes(code_length - 4) +
+        code_length = 4999 * 512 + 512
+        big = (descriptor("BIG", 5000, 512, 512) + code_words() + bytes(code_length - 4) +
                word(0) + word(0))
         library = small_entry("ONE") + big + small_entry("THREE")
-        # Cut behind the second entry's descriptor, and inside it: the descriptor was read before
-        # the cut, and the walk then skips its code area to a place the file no longer reaches,
-        # and reads past the end (100).
-        for cut, status in ((2000, 100), (60, 100)):
+        # Cut behind the second entry's descriptor: the walk then skips its code area to a place
+        # the file no longer reaches, and reads past the end (100). Cut inside that descriptor:
+        # the rest of it reads as zeros, and the read fault (30) says the listing is not the file.
+        for cut, status in ((2000, 100), (60, 30)):
             with self.subTest(cut=cut):
                 self.write("big.p22", library)
                 p = self.start(["big.p22", "/t"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,

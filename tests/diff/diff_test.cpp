@@ -13,7 +13,7 @@
 #include "xref/link_harness.hpp"
 
 namespace {
-using catalog_fixture::run_long;
+using catalog_fixture::run_cli;
 using fixture::entry_starts;
 using link_fixture::module;
 using link_fixture::parsed;
@@ -66,7 +66,7 @@ TEST(diff, finds_exactly_what_was_added_removed_and_changed) {
     fixture::write_library(dir.path() / "new.p22", new_version());
     std::vector<std::int64_t> at_old = entry_starts(old_version()),
                               at_new = entry_starts(new_version());
-    auto run = run_long({"--diff", "old.p22", "new.p22", "--format=json"});
+    auto run = run_cli({"--diff", "old.p22", "new.p22", "--format=json"});
     ASSERT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(link_fixture::schema_errors(run.out, "diff.schema.json"), "");
@@ -132,7 +132,7 @@ TEST(diff, text_lists_each_difference_once) {
     fixture::write_library(dir.path() / "new.p22", new_version());
     std::vector<std::int64_t> at_old = entry_starts(old_version()),
                               at_new = entry_starts(new_version());
-    auto run = run_long({"--diff", "old.p22", "new.p22"});
+    auto run = run_cli({"--diff", "old.p22", "new.p22"});
     ASSERT_EQ(run.status, 1) << run.err;
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < run.out.size();) {
@@ -172,12 +172,12 @@ TEST(diff, a_file_against_itself_is_the_same) {
     std::swap(shuffled.entries[2].externals[0], shuffled.entries[2].externals[2]);
     fixture::write_library(dir.path() / "shuffled.p22", shuffled);
     for (std::string other : {"old.p22", "shuffled.p22"}) {
-        auto json = run_long({"--diff", "--format=json", "old.p22", other});
+        auto json = run_cli({"--diff", "--format=json", "old.p22", other});
         EXPECT_EQ(json.status, 0) << other << json.err;
         EXPECT_EQ(json.out, "{\"format\":\"rizizazi-diff\",\"version\":1,\"added\":[],"
                             "\"removed\":[],\"changed\":[]}\n");
         EXPECT_EQ(link_fixture::schema_errors(json.out, "diff.schema.json"), "");
-        auto text = run_long({"--diff", "old.p22", other});
+        auto text = run_cli({"--diff", "old.p22", other});
         EXPECT_EQ(text.status, 0) << other;
         EXPECT_EQ(text.out, "") << other;
     }
@@ -193,8 +193,8 @@ TEST(diff, records_of_one_external_name_count_together) {
                            {.entries = {module("M", {{"X", 2}, {"X", 1}})}});
     fixture::write_library(dir.path() / "more.p22",
                            {.entries = {module("M", {{"X", 1}, {"X", 5}})}});
-    EXPECT_EQ(run_long({"--diff", "old.p22", "swapped.p22"}).status, 0);
-    auto run = run_long({"--diff", "--format=json", "old.p22", "more.p22"});
+    EXPECT_EQ(run_cli({"--diff", "old.p22", "swapped.p22"}).status, 0);
+    auto run = run_cli({"--diff", "--format=json", "old.p22", "more.p22"});
     ASSERT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(link_fixture::schema_errors(run.out, "diff.schema.json"), "");
     EXPECT_NE(run.out.find("\"externals\":{\"added\":[],\"removed\":[],\"uses\":{\"X\":{\"old\":3,"
@@ -224,7 +224,7 @@ TEST(diff, statuses_like_diff) {
         {{"--diff", "--format=csv", "old.p22", "new.p22"}, 2, "--diff writes text or json"},
     };
     for (const auto& c : cases) {
-        auto run = run_long(c.arguments);
+        auto run = run_cli(c.arguments);
         EXPECT_EQ(run.status, c.status) << c.arguments.back() << run.err;
         if (c.status == 2) {
             EXPECT_EQ(run.out, "") << c.arguments.back();

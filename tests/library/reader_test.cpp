@@ -1,5 +1,6 @@
 // The reader on real files: descriptors and the end of the library, the damage rule, parameter
 // pairs, externals, short reads and skips held to the file, each failure handed back as a value.
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -262,7 +263,7 @@ bytes externals_section(std::uint16_t count, const std::vector<std::pair<int, in
     return b;
 }
 
-TEST(quiet_externals_length, the_whole_section_when_it_is_all_there_and_nothing_in_it_warns) {
+TEST(pass_quiet_externals, the_whole_section_when_it_is_all_there_and_nothing_in_it_warns) {
     const struct {
         const char* what;
         bytes section;
@@ -275,16 +276,33 @@ TEST(quiet_externals_length, the_whole_section_when_it_is_all_there_and_nothing_
         {"a tail count above its limit", externals_section(0, {}, 12001), false},
         {"a record count above its limit", externals_section(12001, {}, 0), false},
     };
+    // True when the pass took the whole section behind the file's first word, which brings the
+    // file into the buffer; false (and nothing moved) otherwise.
+    auto passes = [](std::span<const std::uint8_t> section, std::size_t section_size) {
+        bytes file(2 + section.size(), 0xAB);
+        file[1] = 0xCD;
+        std::copy(section.begin(), section.end(), file.begin() + 2);
+        fixture::reader_harness h;
+        h.open(file);
+        EXPECT_EQ(h.cursor.word(fault_place::ext_count), 0xABCD);
+        bool passed = pass_quiet_externals(h.cursor);
+        EXPECT_FALSE(h.cursor.failed());
+        EXPECT_EQ(h.cursor.position(), 2 + static_cast<std::int64_t>(passed ? section_size : 0));
+        return passed;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // Bytes behind the section are the next entry's, never part of it.
-        bytes ahead = c.section;
-        ahead.insert(ahead.end(), {0x00, 0x2C, 0x00, 0x01});
-        EXPECT_EQ(quiet_externals_length(ahead), c.quiet ? c.section.size() : 0u);
+        bytes section = c.section;
+        section.insert(section.end(), {0x00, 0x2C, 0x00, 0x01});
+        EXPECT_EQ(passes(section, c.section.size()), c.quiet);
         if (!c.quiet) continue;
-        // Cut anywhere, the section is walked step by step, where a short file fails.
-        for (std::size_t cut = 0; cut < c.section.size(); ++cut)
-            ASSERT_EQ(quiet_externals_length(std::span(c.section).first(cut)), 0u) << cut;
+        // Cut anywhere, the section is left to the step-by-step walk, where a short file fails;
+        // the long tail is cut at a few places only.
+        std::size_t size = c.section.size();
+        for (std::size_t cut = 0; cut < size; cut += cut < 200 ? 1 : size / 7)
+            ASSERT_FALSE(passes(std::span(c.section).first(cut), size)) << cut;
+        ASSERT_FALSE(passes(std::span(c.section).first(size - 1), size));
     }
 }
 

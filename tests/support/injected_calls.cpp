@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "host/posix/posix_console.hpp"
@@ -12,8 +13,8 @@
 namespace fixture {
 
 std::string_view name_of(call_kind kind) {
-    constexpr std::string_view names[] = {"open",  "read", "write", "lseek",
-                                          "fstat", "poll", "close", "duplicate"};
+    constexpr std::string_view names[] = {"open", "read",  "write",     "lseek", "fstat",
+                                          "poll", "close", "duplicate", "map",   "unmap"};
     return names[static_cast<std::size_t>(kind)];
 }
 
@@ -81,6 +82,20 @@ int injected_calls::close(int fd) {
 int injected_calls::duplicate(int fd, int lowest) {
     if (injected(call_kind::duplicate)) return -1;
     return opened(system_calls::duplicate(fd, lowest));
+}
+
+void* injected_calls::map(int fd, off_t offset, std::size_t length) {
+    const int error = injected(call_kind::map);
+    log.back().fd = fd;
+    if (error != 0) return MAP_FAILED;
+    void* address = system_calls::map(fd, offset, length);
+    log.back().failed = address == MAP_FAILED;
+    return address;
+}
+
+int injected_calls::unmap(void* address, std::size_t length) {
+    if (injected(call_kind::unmap)) return made(-1, -1);
+    return made(-1, system_calls::unmap(address, length));
 }
 
 run_result run_through(injected_calls& calls, const std::vector<std::string>& arguments,

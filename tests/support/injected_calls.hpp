@@ -22,11 +22,13 @@ enum class call_kind : std::uint8_t {
     poll,
     close,
     duplicate,
+    map,
+    unmap,
     count
 };
 inline constexpr call_kind every_call_kind[] = {
-    call_kind::open,  call_kind::read, call_kind::write, call_kind::lseek,
-    call_kind::fstat, call_kind::poll, call_kind::close, call_kind::duplicate};
+    call_kind::open, call_kind::read,  call_kind::write,     call_kind::lseek, call_kind::fstat,
+    call_kind::poll, call_kind::close, call_kind::duplicate, call_kind::map,   call_kind::unmap};
 std::string_view name_of(call_kind kind);
 
 // One planned failure: the nth call of a kind (counting from 1) fails with the error number.
@@ -69,6 +71,8 @@ class injected_calls final : public system_calls {
     int poll(pollfd* watched, nfds_t count, int timeout_ms) override;
     int close(int fd) override;
     int duplicate(int fd, int lowest) override;
+    void* map(int fd, off_t offset, std::size_t length) override;
+    int unmap(void* address, std::size_t length) override;
 
   private:
     static std::size_t index(call_kind kind) { return static_cast<std::size_t>(kind); }

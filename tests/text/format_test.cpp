@@ -2,7 +2,11 @@
 // can have in its field, the century change of a date, and a '#' at every place of a name.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "text/format.hpp"
 
@@ -45,6 +49,54 @@ TEST(text_format, decimal_right_aligned_in_every_width) {
         EXPECT_EQ(written([&](char* at) { return put_decimal_right(at, c.n, c.width); }), c.text)
             << c.n << " in " << c.width;
     EXPECT_EQ(written([](char* at) { return put_decimal(at, -4095); }), "-4095");
+}
+
+// Every length a number can have, both sides of each boundary of the inline and the long
+// writer, and the extremes of both types, checked against std::to_chars.
+TEST(text_format, decimal_numbers_of_every_length) {
+    std::vector<std::int64_t> values = {0,     9,      10,      99,        100,
+                                        999,   1000,   9999,    10000,     65535,
+                                        99999, 100000, 1234567, INT64_MAX, INT64_MIN};
+    for (std::int64_t power = 10; power <= INT64_MAX / 10; power *= 10)
+        values.insert(values.end(), {power - 1, power, power + 1, -power, 1 - power});
+    for (std::int64_t n : values) {
+        SCOPED_TRACE(n);
+        char expected[24];
+        std::string_view want(expected, std::to_chars(expected, expected + 24, n).ptr);
+        EXPECT_EQ(written([&](char* at) { return put_decimal(at, n); }), want);
+        EXPECT_EQ(int_text(n).view(), want);
+        if (n < 0) continue;
+        auto u = static_cast<std::uint64_t>(n);
+        EXPECT_EQ(written([&](char* at) { return put_unsigned(at, u); }), want);
+        EXPECT_EQ(unsigned_text(u).view(), want);
+    }
+    EXPECT_EQ(unsigned_text(UINT64_MAX).view(), "18446744073709551615");
+}
+
+TEST(text_format, zero_padded_numbers_take_the_room_they_need) {
+    struct case_ {
+        std::uint64_t n;
+        unsigned width;
+        const char* text;
+    };
+    const case_ cases[] = {
+        {0, 0, "0"},     {0, 2, "00"},      {7, 4, "0007"},      {59, 2, "59"},
+        {123, 2, "123"}, {2026, 4, "2026"}, {12345, 4, "12345"}, {5, 16, "0000000000000005"},
+    };
+    for (const case_& c : cases)
+        EXPECT_EQ(written([&](char* at) { return put_zero_padded(at, c.n, c.width); }), c.text)
+            << c.n << " in " << c.width;
+}
+
+TEST(text_format, hex_digits_of_every_byte_in_either_case) {
+    for (unsigned b = 0; b < 256; ++b) {
+        char upper[3], lower[3];
+        std::snprintf(upper, sizeof upper, "%02X", b);
+        std::snprintf(lower, sizeof lower, "%02x", b);
+        auto byte = static_cast<unsigned char>(b);
+        EXPECT_EQ(written([&](char* at) { return put_hex_byte(at, byte); }), upper);
+        EXPECT_EQ(written([&](char* at) { return put_lower_hex_byte(at, byte); }), lower);
+    }
 }
 
 TEST(text_format, point_texts_are_four_characters) {

@@ -15,7 +15,7 @@
 #include "support/run_in_process.hpp"
 
 namespace {
-using catalog_fixture::run_long;
+using catalog_fixture::run_cli;
 using fixture::entry_starts;
 using link_fixture::module;
 using link_fixture::parsed;
@@ -89,7 +89,7 @@ TEST(xref, finds_exactly_the_calls_built_into_a_set) {
     fixture::temp_dir dir;
     known_set set(dir);
     // Named out of order: every list is in the order of the paths, not of the arguments.
-    auto run = run_long({"--xref", "--format=json", "lib_b.p22", "img_c.b22", "lib_a.p22"});
+    auto run = run_cli({"--xref", "--format=json", "lib_b.p22", "img_c.b22", "lib_a.p22"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(link_fixture::schema_errors(run.out, "xref.schema.json"), "");
@@ -123,7 +123,7 @@ TEST(xref, finds_exactly_the_calls_built_into_a_set) {
 TEST(xref, text_report_flags_names_defined_twice_and_unresolved) {
     fixture::temp_dir dir;
     known_set set(dir);
-    auto run = run_long({"--xref", "lib_a.p22", "lib_b.p22", "img_c.b22"});
+    auto run = run_cli({"--xref", "lib_a.p22", "lib_b.p22", "img_c.b22"});
     ASSERT_EQ(run.status, 0) << run.err;
     std::string& out = run.out;
     EXPECT_NE(out.find("Cross-reference of 3 files: 6 modules, 4 names called, 2 unresolved, "
@@ -153,7 +153,7 @@ TEST(xref, orders_names_by_their_bytes) {
         dir.path() / "names.p22",
         {.entries = {module("a"), module("ABC"), module(std::string("\xC0X")),
                      module("B", {{"\x01Z"}}), module("AB"), module("Q\"\\", {{"a"}})}});
-    auto run = run_long({"--xref", "--format=json", "names.p22"});
+    auto run = run_cli({"--xref", "--format=json", "names.p22"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(link_fixture::schema_errors(run.out, "xref.schema.json"), "");
     rapidjson::Document d = parsed(run.out);
@@ -165,7 +165,7 @@ TEST(xref, orders_names_by_their_bytes) {
     EXPECT_EQ(text_of(d["unresolved"][0], "name"), "\x01Z");
 
     // On a terminal or printer, a byte that could act on the device is shown as \xNN.
-    auto text = run_long({"--xref", "names.p22"});
+    auto text = run_cli({"--xref", "names.p22"});
     EXPECT_NE(text.out.find("  \\x01Z         <- B "), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("  Q\"\\\\          PROCEDURE"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("  \\xC0X         PROCEDURE"), std::string::npos) << text.out;
@@ -200,7 +200,7 @@ TEST(xref, exit_statuses_by_precedence) {
         {{"--xref", "--diff", "whole.p22", "calls.p22"}, 2, "cannot be combined"},
     };
     for (const auto& c : cases) {
-        auto run = run_long(c.arguments);
+        auto run = run_cli(c.arguments);
         std::string shown = c.arguments.back();
         EXPECT_EQ(run.status, c.status) << shown << run.err;
         if (c.said.empty()) {
@@ -210,7 +210,7 @@ TEST(xref, exit_statuses_by_precedence) {
         }
     }
     // What was read of a file cut short is still cross-referenced.
-    auto run = run_long({"--xref", "--format=json", "cut.p22", "whole.p22"});
+    auto run = run_cli({"--xref", "--format=json", "cut.p22", "whole.p22"});
     xref_seen seen = seen_in(parsed(run.out));
     EXPECT_EQ(seen.callers, (std::vector<std::string>{"M: FIRST cut.p22@0 x1; M whole.p22@0 x1;"}));
     EXPECT_TRUE(seen.unresolved.empty());
@@ -232,7 +232,7 @@ TEST(xref, graph_renders_with_graphviz) {
     fixture::write_library(dir.path() / "odd.p22",
                            {.entries = {module("Q\"\\", {{"<&>"}, {"\x01\x0A"}}),
                                         module(std::string("\xE9N"), {{"Q\"\\", 2}})}});
-    auto run = run_long({"--xref", "--format=dot", "lib_a.p22", "lib_b.p22", "odd.p22"});
+    auto run = run_cli({"--xref", "--format=dot", "lib_a.p22", "lib_b.p22", "odd.p22"});
     ASSERT_EQ(run.status, 0) << run.err;
     std::ofstream(dir.path() / "graph.dot", std::ios::binary) << run.out;
     ASSERT_EQ(std::system("dot -Tsvg graph.dot -o graph.svg 2> dot.err"), 0)
@@ -256,7 +256,7 @@ TEST(xref, page_needs_nothing_beside_it) {
     fixture::temp_dir dir;
     fixture::write_library(dir.path() / "page.p22", {.entries = {module("</script>", {{"<!--", 2}}),
                                                                  module("M&M", {{"</script>"}})}});
-    auto run = run_long({"--xref", "--format=html", "page.p22"});
+    auto run = run_cli({"--xref", "--format=html", "page.p22"});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string& page = run.out;
     EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);

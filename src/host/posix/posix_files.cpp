@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -198,6 +199,19 @@ class posix_file final : public file_backend {
             return 0;
         }
         return calls_.close(fd) == 0 ? 0 : dos_error_of(errno);
+    }
+
+    // Mapped in pages; only a file with a size (a regular file) is ever mapped.
+    std::size_t map_granularity() const override {
+        long page = sysconf(_SC_PAGESIZE);
+        return fd_ >= 0 && page > 0 ? static_cast<std::size_t>(page) : 0;
+    }
+    const unsigned char* map(std::int64_t offset, std::size_t length) override {
+        void* bytes = calls_.map(fd_, static_cast<off_t>(offset), length);
+        return bytes == MAP_FAILED ? nullptr : static_cast<const unsigned char*>(bytes);
+    }
+    void unmap(const unsigned char* bytes, std::size_t length) override {
+        calls_.unmap(const_cast<unsigned char*>(bytes), length);
     }
 
   private:

@@ -1,6 +1,7 @@
 #include "host/posix/system_calls.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 int system_calls::open(const char* path, int flags) {
@@ -33,6 +34,18 @@ int system_calls::close(int fd) {
 
 int system_calls::duplicate(int fd, int lowest) {
     return ::fcntl(fd, F_DUPFD_CLOEXEC, lowest);
+}
+
+void* system_calls::map(int fd, off_t offset, std::size_t length) {
+    int flags = MAP_PRIVATE;
+#ifdef MAP_POPULATE
+    flags |= MAP_POPULATE;
+#endif
+    return ::mmap(nullptr, length, PROT_READ, flags, fd, offset);
+}
+
+int system_calls::unmap(void* address, std::size_t length) {
+    return ::munmap(address, length);
 }
 
 system_calls& real_system_calls() {

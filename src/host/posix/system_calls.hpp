@@ -23,6 +23,10 @@ class system_calls {
     // A new descriptor, close-on-exec, for the same open file, numbered `lowest` or above
     // (fcntl F_DUPFD_CLOEXEC).
     virtual int duplicate(int fd, int lowest);
+    // `length` bytes of the file from `offset` (a multiple of the page size) mapped for reading,
+    // its pages read in at once (mmap with MAP_PRIVATE and MAP_POPULATE); MAP_FAILED on a failure.
+    virtual void* map(int fd, off_t offset, std::size_t length);
+    virtual int unmap(void* address, std::size_t length);
 };
 
 // The real calls, shared by every object of the host that is not given others.

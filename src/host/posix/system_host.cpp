@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "host/posix/cut_file_guard.hpp"
 #include "host/posix/posix_console.hpp"
 
 namespace {
@@ -28,6 +29,7 @@ void fill_closed_standard_descriptors() {
 void system_host::prepare_process() {
     fill_closed_standard_descriptors();
     ::install_break_handler();
+    guard_mapped_files();
 }
 
 #if defined(__SANITIZE_ADDRESS__)

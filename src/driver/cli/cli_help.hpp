@@ -1,8 +1,11 @@
 #pragma once
 #include <string_view>
 
-// The usage of the long-option command line, for --help and -h, and the --version line.
-inline constexpr std::string_view long_usage_text =
+#include "driver/version_text.hpp"
+
+// The usage of the long-option command line, for --help and -h, and the --version line (made
+// at build time from the project's version).
+inline constexpr std::string_view cli_usage_text =
     "Usage: rizizazi [OPTION]... [FILE]...\n"
     "List the modules of MQ7410 object libraries and crosslinked image files.\n"
     "With no FILE, or when FILE is -, read standard input.\n"
@@ -35,5 +38,3 @@ inline constexpr std::string_view long_usage_text =
     "docs/diff.schema.json.\n"
     "The legacy command line (rizizazi <library> { /option }) is chosen by any first argument\n"
     "that does not begin with -- and is not -h.\n";
-
-inline constexpr std::string_view version_text = "rizizazi 1.23.0\n";

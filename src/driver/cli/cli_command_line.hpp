@@ -7,7 +7,7 @@
 
 // What the long-option command line needs of its host: files by host names, standard output,
 // keys for --pause, standard error for its messages, and whether standard input is a terminal.
-struct long_host {
+struct cli_host {
     host_path_files& files;
     output_sink& output;
     key_source& keys;
@@ -18,4 +18,4 @@ struct long_host {
 // One whole run of the long-option command line (arguments without the program name). Returns the
 // exit status: 0 every file read to its end, 1 a file could not be read whole, 2 a usage error or
 // a file that could not be opened, 255 a break; where several apply, 255, then 2, then 1.
-int run_long_command_line(std::span<const std::string_view> arguments, long_host& io);
+int run_cli_command_line(std::span<const std::string_view> arguments, cli_host& io);

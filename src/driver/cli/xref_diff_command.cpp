@@ -1,4 +1,4 @@
-#include "driver/cli/link_command.hpp"
+#include "driver/cli/xref_diff_command.hpp"
 
 #include "diff/diff_writer.hpp"
 #include "xref/xref_writer.hpp"
@@ -21,29 +21,29 @@ xref_format xref_format_of(output_format format) {
 }
 } // namespace
 
-struct link_command::writers {
+struct xref_diff_command::writers {
     std::unique_ptr<xref_writer> xref;
     std::unique_ptr<diff_writer> diff;
 };
 
-link_command::link_command(const long_options& options, console_output& out)
+xref_diff_command::xref_diff_command(const cli_options& options, console_output& out)
     : writers_(std::make_unique<writers>()), command_(options.command),
       fail_unresolved_(options.fail_unresolved) {
-    if (command_ == long_command::diff)
+    if (command_ == cli_command::diff)
         writers_->diff = make_diff_writer(
             options.format == output_format::json ? diff_format::json : diff_format::text, out);
     else
         writers_->xref = make_xref_writer(xref_format_of(options.format), out);
 }
 
-link_command::~link_command() = default;
+xref_diff_command::~xref_diff_command() = default;
 
-catalog_writer& link_command::writer() {
+catalog_writer& xref_diff_command::writer() {
     if (writers_->diff) return *writers_->diff;
     return *writers_->xref;
 }
 
-int link_command::status(int read_status) const {
+int xref_diff_command::status(int read_status) const {
     if (read_status == status_break) return status_break;
     if (writers_->diff) {
         if (read_status != status_ok) return status_trouble;

@@ -1,4 +1,4 @@
 #pragma once
 
 // The long-option command line as a process: its host, its arguments as UTF-8, its run.
-int long_main(int argc, char** argv);
+int cli_main(int argc, char** argv);

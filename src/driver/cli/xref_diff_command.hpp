@@ -2,16 +2,16 @@
 #include <memory>
 
 #include "catalog/catalog_writer.hpp"
-#include "driver/cli/long_options.hpp"
+#include "driver/cli/cli_options.hpp"
 
 // --xref and --diff: a writer that takes every module of every file named, and the exit status
 // that the run ends with once it has.
-class link_command {
+class xref_diff_command {
   public:
-    link_command(const long_options& options, console_output& out);
-    ~link_command();
-    link_command(const link_command&) = delete;
-    link_command& operator=(const link_command&) = delete;
+    xref_diff_command(const cli_options& options, console_output& out);
+    ~xref_diff_command();
+    xref_diff_command(const xref_diff_command&) = delete;
+    xref_diff_command& operator=(const xref_diff_command&) = delete;
 
     catalog_writer& writer();
     // The command's status from the status of reading the files (0, 1 a file not read whole,
@@ -23,6 +23,6 @@ class link_command {
   private:
     struct writers;
     std::unique_ptr<writers> writers_;
-    long_command command_;
+    cli_command command_;
     bool fail_unresolved_;
 };

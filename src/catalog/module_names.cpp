@@ -1,13 +1,13 @@
+#include "catalog/module_names.hpp"
 #include "library/module_kind.hpp"
-#include "xref/xref_formats.hpp"
+#include "text/format.hpp"
 
 std::string kind_text(std::uint16_t work) {
     std::string_view kind = kind_name(work);
-    return kind.empty() ? std::to_string(work) : std::string(kind);
+    return kind.empty() ? std::string(unsigned_text(work).view()) : std::string(kind);
 }
 
 std::string printable_name(std::string_view bytes) {
-    constexpr char digits[] = "0123456789ABCDEF";
     std::string text;
     text.reserve(bytes.size());
     for (char c : bytes) {
@@ -18,8 +18,8 @@ std::string printable_name(std::string_view bytes) {
             text += c;
         } else {
             text += "\\x";
-            text += digits[byte >> 4];
-            text += digits[byte & 0xF];
+            char pair[2];
+            text.append(pair, put_hex_byte(pair, byte));
         }
     }
     return text;

@@ -9,10 +9,10 @@
 
 // The host of a real process for the long-option command line: files by their host names,
 // standard output, keys, and standard error for its messages.
-class catalog_host {
+class cli_system_host {
   public:
-    catalog_host();
-    ~catalog_host();
+    cli_system_host();
+    ~cli_system_host();
     host_path_files& files() { return files_; }
     output_sink& output() { return output_; }
     key_source& keys() { return keys_; }

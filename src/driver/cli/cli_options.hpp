@@ -14,10 +14,10 @@
 
 enum class output_format : std::uint8_t { text, json, jsonl, csv, tsv, dot, html };
 // What a run makes of its files: the catalog or report, their cross-reference, or a comparison.
-enum class long_command : std::uint8_t { catalog, xref, diff };
+enum class cli_command : std::uint8_t { catalog, xref, diff };
 enum class forced_kind : std::uint8_t { by_name, image, library };
 
-struct long_options {
+struct cli_options {
     output_format format = output_format::text;
     listing_mode mode = listing_mode::lookup;
     forced_kind kind = forced_kind::by_name;
@@ -26,20 +26,20 @@ struct long_options {
     bool no_pages = false;
     bool help = false;
     bool version = false;
-    long_command command = long_command::catalog;
+    cli_command command = cli_command::catalog;
     bool fail_unresolved = false;   // --xref: status 3 when a name called is defined nowhere
     std::vector<std::string> files; // as given; "-" is standard input
 };
 
 // True when the first argument chooses this command line over the legacy one.
-bool chooses_long_options(std::string_view first_argument);
+bool chooses_cli_command_line(std::string_view first_argument);
 
 // The options, or the text of the usage error (without the program name or the hint).
 struct parsed_options {
-    long_options options;
+    cli_options options;
     std::optional<std::string> error;
 };
-parsed_options parse_long_options(std::span<const std::string_view> arguments);
+parsed_options parse_cli_options(std::span<const std::string_view> arguments);
 
 // The name of a mode as --mode spells it.
 std::string_view mode_option_name(listing_mode mode);

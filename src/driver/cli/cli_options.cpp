@@ -1,6 +1,6 @@
-#include "driver/cli/long_options.hpp"
+#include "driver/cli/cli_options.hpp"
 
-#include "driver/cli/link_options.hpp"
+#include "driver/cli/command_rules.hpp"
 
 namespace {
 struct named_format {
@@ -36,7 +36,7 @@ std::string quoted(std::string_view text) {
 // One option word; `next` is the argument behind it, taken for a value written apart from its
 // option. Returns an error text, or nothing.
 std::optional<std::string> apply_option(std::string_view word, const std::string_view* next,
-                                        std::size_t& used, long_options& options) {
+                                        std::size_t& used, cli_options& options) {
     std::string_view name = word;
     std::optional<std::string_view> value;
     if (std::size_t equals = word.find('='); equals != std::string_view::npos) {
@@ -77,8 +77,8 @@ std::optional<std::string> apply_option(std::string_view word, const std::string
     } else if (name == "--no-pages") {
         options.no_pages = true;
     } else if (name == "--xref" || name == "--diff") {
-        long_command command = name == "--xref" ? long_command::xref : long_command::diff;
-        if (options.command != long_command::catalog && options.command != command)
+        cli_command command = name == "--xref" ? cli_command::xref : cli_command::diff;
+        if (options.command != cli_command::catalog && options.command != command)
             return std::string("--xref and --diff cannot be combined");
         options.command = command;
     } else if (name == "--fail-unresolved") {
@@ -90,11 +90,11 @@ std::optional<std::string> apply_option(std::string_view word, const std::string
 }
 } // namespace
 
-bool chooses_long_options(std::string_view first_argument) {
+bool chooses_cli_command_line(std::string_view first_argument) {
     return first_argument.starts_with("--") || first_argument == "-h";
 }
 
-parsed_options parse_long_options(std::span<const std::string_view> arguments) {
+parsed_options parse_cli_options(std::span<const std::string_view> arguments) {
     parsed_options parsed;
     bool options_end = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {

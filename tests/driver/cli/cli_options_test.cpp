@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "catalog/catalog_harness.hpp"
-#include "driver/cli/long_options.hpp"
+#include "driver/cli/cli_options.hpp"
 #include "host/break_flag.hpp"
 #include "support/library_builder.hpp"
 #include "support/run_in_process.hpp"
 
 namespace {
-using catalog_fixture::run_long;
+using catalog_fixture::run_cli;
 
 fixture::library small_library(int modules) {
     fixture::library lib;
@@ -28,7 +28,7 @@ int lines_in(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-TEST(long_options, chosen_by_the_raw_first_argument_only) {
+TEST(cli_options, chosen_by_the_raw_first_argument_only) {
     struct {
         const char* first;
         bool chosen;
@@ -36,28 +36,28 @@ TEST(long_options, chosen_by_the_raw_first_argument_only) {
                  {"-", false},     {"-H", false},    {"demo", false},    {"/a", false},
                  {"-help", false}, {"lib-x", false}, {"paramin-", false}};
     for (auto [first, chosen] : cases)
-        EXPECT_EQ(chooses_long_options(first), chosen) << first;
+        EXPECT_EQ(chooses_cli_command_line(first), chosen) << first;
 }
 
-TEST(long_options, help_and_version_go_to_standard_output) {
+TEST(cli_options, help_and_version_go_to_standard_output) {
     for (const char* option : {"--help", "-h"}) {
-        auto run = run_long({option});
+        auto run = run_cli({option});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out.rfind("Usage: rizizazi [OPTION]... [FILE]...\n", 0), 0u) << option;
         EXPECT_NE(run.out.find("--format=FORMAT"), std::string::npos);
     }
-    auto run = run_long({"--version"});
+    auto run = run_cli({"--version"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "rizizazi 1.23.0\n");
 }
 
-TEST(long_options, a_usage_error_is_one_line_with_a_hint_and_status_2) {
+TEST(cli_options, a_usage_error_is_one_line_with_a_hint_and_status_2) {
     const std::vector<std::string> cases[] = {
         {"--bogus"},  {"--format=xml", "a"}, {"--mode=image", "a"}, {"--format"},
         {"--lf=yes"}, {"-x", "a"},           {"--image", "-q"}};
     for (const auto& arguments : cases) {
-        auto run = run_long(arguments);
+        auto run = run_cli(arguments);
         EXPECT_EQ(run.status, 2) << arguments[0];
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(lines_in(run.err), 1) << run.err;
@@ -66,7 +66,7 @@ TEST(long_options, a_usage_error_is_one_line_with_a_hint_and_status_2) {
     }
 }
 
-TEST(long_options, files_are_taken_by_their_host_names_as_given) {
+TEST(cli_options, files_are_taken_by_their_host_names_as_given) {
     fixture::temp_dir dir;
     // Names the legacy command line would cut, strip or extend.
     const char* names[] = {"lib-corelib-v2.p22", "ledger2024", "my library.p22", "--x.p22",
@@ -75,7 +75,7 @@ TEST(long_options, files_are_taken_by_their_host_names_as_given) {
         fixture::write_library(dir.path() / name, small_library(1));
     fixture::write_library(dir.path() / "v2.p22", small_library(3));
     fixture::write_library(dir.path() / "ledger20.p22", small_library(3));
-    auto run = run_long({"--format=csv", names[0], names[1], names[2], "--", names[3], names[4]});
+    auto run = run_cli({"--format=csv", names[0], names[1], names[2], "--", names[3], names[4]});
     EXPECT_EQ(run.status, 0) << run.err;
     auto rows = catalog_fixture::csv_fields(run.out);
     ASSERT_EQ(rows.size(), 6u);
@@ -85,25 +85,25 @@ TEST(long_options, files_are_taken_by_their_host_names_as_given) {
     }
 }
 
-TEST(long_options, standard_input_by_dash_or_by_no_file) {
+TEST(cli_options, standard_input_by_dash_or_by_no_file) {
     std::vector<std::uint8_t> bytes = fixture::library_bytes(small_library(2));
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--format=jsonl", "-"},
           std::vector<std::string>{"--format=jsonl"}}) {
-        auto run = run_long(arguments, {.standard_input = bytes});
+        auto run = run_cli(arguments, {.standard_input = bytes});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(lines_in(run.out), 3);
         EXPECT_NE(run.out.find("{\"record\":\"file\",\"path\":\"-\""), std::string::npos);
         EXPECT_EQ(catalog_fixture::schema_errors(run.out, true), "");
     }
-    auto run = run_long({"--format=json"}, {.input_is_terminal = true});
+    auto run = run_cli({"--format=json"}, {.input_is_terminal = true});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(lines_in(run.err), 1);
     EXPECT_NE(run.err.find("terminal"), std::string::npos);
 }
 
-TEST(long_options, causes_are_named_and_the_statuses_keep_their_precedence) {
+TEST(cli_options, causes_are_named_and_the_statuses_keep_their_precedence) {
     fixture::temp_dir dir;
     fixture::write_library(dir.path() / "good.p22", small_library(2));
     std::vector<std::uint8_t> cut = fixture::library_bytes(small_library(2));
@@ -125,7 +125,7 @@ TEST(long_options, causes_are_named_and_the_statuses_keep_their_precedence) {
         for (const auto& c : cases) {
             std::vector<std::string> arguments{format};
             arguments.insert(arguments.end(), c.files.begin(), c.files.end());
-            auto run = run_long(arguments);
+            auto run = run_cli(arguments);
             SCOPED_TRACE(std::string(format) + " " + c.files[0]);
             EXPECT_EQ(run.status, c.status) << run.err;
             EXPECT_EQ(lines_in(run.err), static_cast<int>(c.said.size())) << run.err;
@@ -145,47 +145,47 @@ TEST(long_options, causes_are_named_and_the_statuses_keep_their_precedence) {
     }
 }
 
-TEST(long_options, an_unopened_file_still_has_its_record_except_in_csv) {
-    auto json = run_long({"--format=json", "missing file.p22"});
+TEST(cli_options, an_unopened_file_still_has_its_record_except_in_csv) {
+    auto json = run_cli({"--format=json", "missing file.p22"});
     EXPECT_NE(json.out.find("{\"path\":\"missing file.p22\",\"path_hex\":null,\"kind\":\"library\","
                             "\"bytes\":null,\"modified\":null,\"modules\":[],\"error\":{\"code\":2,"
                             "\"message\":\"*** File does not exist: missing file.p22\","
                             "\"position\":null,\"entry_start\":null,\"nr\":null}}"),
               std::string::npos)
         << json.out;
-    auto lines = run_long({"--format=jsonl", "missing.B22"});
+    auto lines = run_cli({"--format=jsonl", "missing.B22"});
     EXPECT_EQ(lines_in(lines.out), 2);
     EXPECT_NE(lines.out.find("\"kind\":\"image\""), std::string::npos);
     EXPECT_NE(lines.out.find("{\"record\":\"error\",\"path\":\"missing.B22\",\"code\":2"),
               std::string::npos);
-    auto csv = run_long({"--format=csv", "missing.p22"});
+    auto csv = run_cli({"--format=csv", "missing.p22"});
     EXPECT_EQ(csv.out, "path,nr,entry_start,kind,name,source,object,version,compiler,release,size,"
                        "nparams,externals,tail_count,code_digest\r\n");
     EXPECT_EQ(csv.status, 2);
 }
 
-TEST(long_options, the_kind_follows_the_name_unless_forced) {
+TEST(cli_options, the_kind_follows_the_name_unless_forced) {
     fixture::temp_dir dir;
     fixture::library image = small_library(1);
     image.image = true;
     fixture::write_library(dir.path() / "img.b22", image);
     fixture::write_library(dir.path() / "IMG2.B22", image);
     fixture::write_library(dir.path() / "lib.p22", small_library(1));
-    auto by_name = run_long({"--format=csv", "img.b22", "IMG2.B22", "lib.p22"});
+    auto by_name = run_cli({"--format=csv", "img.b22", "IMG2.B22", "lib.p22"});
     auto rows = catalog_fixture::csv_fields(by_name.out);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1][12], "");
     EXPECT_EQ(rows[2][12], "");
     EXPECT_EQ(rows[3][12], "1");
-    auto forced = run_long({"--format=csv", "--image", "img.b22"});
+    auto forced = run_cli({"--format=csv", "--image", "img.b22"});
     EXPECT_EQ(forced.status, 0);
     // An image file taken as a library reads the next entry's bytes as externals and fails.
-    auto as_library = run_long({"--library", "--format=csv", "img.b22"});
+    auto as_library = run_cli({"--library", "--format=csv", "img.b22"});
     EXPECT_EQ(as_library.status, 1);
 }
 
 // The text format is, per file, the report the legacy program prints for that file alone.
-TEST(long_options, the_text_report_is_the_legacy_report_of_each_file) {
+TEST(cli_options, the_text_report_is_the_legacy_report_of_each_file) {
     fixture::temp_dir dir;
     fixture::library image = small_library(2);
     image.image = true;
@@ -197,7 +197,7 @@ TEST(long_options, the_text_report_is_the_legacy_report_of_each_file) {
     } modes[] = {
         {"lookup", "/l"}, {"all", "/a"}, {"params", "/p"}, {"compiler", "/c"}, {"detail", "/d"}};
     for (auto [mode, legacy_option] : modes) {
-        auto run = run_long({std::string("--mode=") + mode, "one.p22", "two.b22"});
+        auto run = run_cli({std::string("--mode=") + mode, "one.p22", "two.b22"});
         EXPECT_EQ(run.status, 0) << mode;
         auto first = fixture::run_in_process({"one.p22", legacy_option});
         auto second = fixture::run_in_process({"two.b22", "/i"});
@@ -212,7 +212,7 @@ TEST(long_options, the_text_report_is_the_legacy_report_of_each_file) {
     std::vector<std::uint8_t> cut = fixture::library_bytes(small_library(3));
     cut.resize(cut.size() - 1);
     fixture::write_file(dir.path() / "cut.p22", cut);
-    auto run = run_long({"--mode=all", "cut.p22", "one.p22"});
+    auto run = run_cli({"--mode=all", "cut.p22", "one.p22"});
     EXPECT_EQ(run.status, 1);
     auto legacy = fixture::run_in_process({"cut.p22", "/a"});
     auto after = fixture::run_in_process({"one.p22", "/a"});
@@ -220,11 +220,11 @@ TEST(long_options, the_text_report_is_the_legacy_report_of_each_file) {
     EXPECT_NE(run.err.find("cut.p22: cut short at byte"), std::string::npos) << run.err;
 }
 
-TEST(long_options, lf_and_no_pages_reshape_the_report_for_a_screen) {
+TEST(cli_options, lf_and_no_pages_reshape_the_report_for_a_screen) {
     fixture::temp_dir dir;
     fixture::write_library(dir.path() / "many.p22", small_library(130));
     auto paged = fixture::run_in_process({"many.p22"});
-    auto run = run_long({"--lf", "--no-pages", "many.p22"});
+    auto run = run_cli({"--lf", "--no-pages", "many.p22"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.find('\r'), std::string::npos);
     EXPECT_EQ(run.out.find('\f'), std::string::npos);
@@ -235,41 +235,41 @@ TEST(long_options, lf_and_no_pages_reshape_the_report_for_a_screen) {
     int page_breaks = static_cast<int>(std::count(paged.output.begin(), paged.output.end(), '\f'));
     EXPECT_EQ(page_breaks, 2);
     EXPECT_EQ(lines_in(run.out), lines_in(paged.output) - 3 * page_breaks);
-    auto detail = run_long({"--no-pages", "--mode=detail", "many.p22"});
+    auto detail = run_cli({"--no-pages", "--mode=detail", "many.p22"});
     auto legacy_detail = fixture::run_in_process({"many.p22", "/d"});
     EXPECT_EQ(detail.out.find('\f'), std::string::npos);
     const std::string& dumped = legacy_detail.output;
     int detail_breaks = static_cast<int>(std::count(dumped.begin(), dumped.end(), '\f'));
     EXPECT_GT(detail_breaks, 0);
     EXPECT_EQ(lines_in(detail.out), lines_in(dumped) - 2 * detail_breaks);
-    auto crlf = run_long({"many.p22"});
+    auto crlf = run_cli({"many.p22"});
     EXPECT_EQ(crlf.out, paged.output);
 }
 
-TEST(long_options, keys_are_waited_for_only_with_pause) {
+TEST(cli_options, keys_are_waited_for_only_with_pause) {
     fixture::temp_dir dir;
     fixture::library lib{
         .entries = {{.name = "HEAVY", .externals = {{.name = "E", .uses = 4001}}}}};
     fixture::write_library(dir.path() / "heavy.p22", lib);
-    auto quiet = run_long({"heavy.p22"}, {.keys = "xxxx"});
+    auto quiet = run_cli({"heavy.p22"}, {.keys = "xxxx"});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.key_waits, 0);
     EXPECT_NE(quiet.out.find("press any to continue"), std::string::npos);
-    auto paused = run_long({"--pause", "heavy.p22"}, {.keys = "xxxx"});
+    auto paused = run_cli({"--pause", "heavy.p22"}, {.keys = "xxxx"});
     EXPECT_EQ(paused.status, 0);
     EXPECT_EQ(paused.key_waits, 2); // the many uses, and the pause after the module
-    auto catalog = run_long({"--pause", "--format=json", "heavy.p22"}, {.keys = "xxxx"});
+    auto catalog = run_cli({"--pause", "--format=json", "heavy.p22"}, {.keys = "xxxx"});
     EXPECT_EQ(catalog.key_waits, 0);
     EXPECT_NE(catalog.out.find("\"warnings\":[\"external E is called 4001 times"),
               std::string::npos);
 }
 
-TEST(long_options, a_break_ends_the_run_with_255) {
+TEST(cli_options, a_break_ends_the_run_with_255) {
     fixture::temp_dir dir;
     fixture::write_library(dir.path() / "a.p22", small_library(3));
     for (const char* format : {"--format=json", "--format=text"}) {
         break_requested = 1;
-        auto run = run_long({format, "a.p22", "missing.p22"});
+        auto run = run_cli({format, "a.p22", "missing.p22"});
         break_requested = 0;
         EXPECT_EQ(run.status, 255) << format;
     }

@@ -1,10 +1,10 @@
-#include "host/catalog_host.hpp"
+#include "host/cli_system_host.hpp"
 
 #include <windows.h>
 
 #include <shellapi.h>
 
-std::vector<std::string> catalog_host::arguments(int argc, char** argv) {
+std::vector<std::string> cli_system_host::arguments(int argc, char** argv) {
     std::vector<std::string> arguments;
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);

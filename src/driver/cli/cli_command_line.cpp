@@ -1,21 +1,22 @@
-#include "driver/cli/long_command_line.hpp"
+#include "driver/cli/cli_command_line.hpp"
 
 #include <memory>
 #include <string>
 
 #include "catalog/catalog_writer.hpp"
 #include "catalog/field_texts.hpp"
-#include "driver/cli/link_command.hpp"
-#include "driver/cli/long_help.hpp"
-#include "driver/cli/long_options.hpp"
+#include "driver/cli/cli_help.hpp"
+#include "driver/cli/cli_options.hpp"
 #include "driver/cli/report_filter.hpp"
 #include "driver/cli/text_report.hpp"
+#include "driver/cli/xref_diff_command.hpp"
 #include "failure/error_messages.hpp"
 #include "failure/stop.hpp"
 #include "host/host_context.hpp"
 #include "host/raw_file.hpp"
 #include "host/standard_streams.hpp"
 #include "library/library_cursor.hpp"
+#include "text/format.hpp"
 
 namespace {
 constexpr int status_ok = 0, status_unread = 1, status_usage = 2, status_break = 255;
@@ -81,7 +82,7 @@ std::string refusal_text(open_refusal refusal, std::uint16_t code) {
         text += ": ";
         text += why;
     }
-    text += " (DOS error " + std::to_string(code) + ")";
+    text += " (DOS error " + std::string(int_text(code).view()) + ")";
     return text;
 }
 
@@ -89,13 +90,13 @@ std::string failure_text(const read_failure& failure) {
     switch (failure.kind) {
     case failure_kind::past_end:
     case failure_kind::skip_outside:
-        return "cut short at byte " + std::to_string(failure.position);
+        return "cut short at byte " + std::string(int_text(failure.position).view());
     case failure_kind::damaged:
-        return "damaged entry at byte " + std::to_string(failure.position);
+        return "damaged entry at byte " + std::string(int_text(failure.position).view());
     case failure_kind::too_many_params:
         return "more than 30 parameters in an entry";
     case failure_kind::io: {
-        std::string text = "read failed at byte " + std::to_string(failure.position);
+        std::string text = "read failed at byte " + std::string(int_text(failure.position).view());
         if (std::string_view why = error_message(failure.code); !why.empty()) {
             text += ": ";
             text += why;
@@ -134,8 +135,8 @@ class module_forwarder final : public catalog_module_sink {
     const console_output& out_;
 };
 
-int catalog_one_file(host_context& host, long_host& io, catalog_writer& writer,
-                     std::string_view name, const long_options& options, messages& say) {
+int catalog_one_file(host_context& host, cli_host& io, catalog_writer& writer,
+                     std::string_view name, const cli_options& options, messages& say) {
     catalog_file f;
     f.path = name;
     f.path_utf8 = path_text_of(name);
@@ -171,14 +172,15 @@ int catalog_one_file(host_context& host, long_host& io, catalog_writer& writer,
     writer.file_end(f, error);
     if (!error) return status_ok;
     std::string text = shown_name(name) + ": " + failure_text(cursor.failure());
-    if (error->nr) text += " (entry " + std::to_string(*error->nr);
-    if (error->entry_start) text += " at byte " + std::to_string(*error->entry_start) + ")";
+    if (error->nr) text += " (entry " + std::string(unsigned_text(*error->nr).view());
+    if (error->entry_start)
+        text += " at byte " + std::string(int_text(*error->entry_start).view()) + ")";
     say.say(text);
     return status_unread;
 }
 
-int report_one_file(host_context& host, long_host& io, std::string_view name,
-                    const long_options& options, report_filter& filter, messages& say) {
+int report_one_file(host_context& host, cli_host& io, std::string_view name,
+                    const cli_options& options, report_filter& filter, messages& say) {
     bool image = is_image(name, options.kind);
     if (name != "-") {
         // The file is tried first, so that one which cannot be opened is said on standard error
@@ -199,7 +201,7 @@ int report_one_file(host_context& host, long_host& io, std::string_view name,
     if (!outcome.failure) {
         // Nothing was read wrong: the file could not be opened (or closed) where the report did.
         say.say(shown_name(name) + ": could not be opened for the report (status " +
-                std::to_string(outcome.status) + ")");
+                std::string(int_text(outcome.status).view()) + ")");
         return status_usage;
     }
     say.say(shown_name(name) + ": " + failure_text(outcome.failure));
@@ -219,7 +221,7 @@ catalog_format catalog_format_of(output_format format) {
     }
 }
 
-void say_mode_on_images(const long_options& options, messages& say) {
+void say_mode_on_images(const cli_options& options, messages& say) {
     if (options.format != output_format::text || options.mode == listing_mode::lookup) return;
     for (const std::string& name : options.files) {
         if (!is_image(name, options.kind)) continue;
@@ -229,18 +231,18 @@ void say_mode_on_images(const long_options& options, messages& say) {
     }
 }
 
-int run_files(long_host& io, const long_options& options, messages& say) {
+int run_files(cli_host& io, const cli_options& options, messages& say) {
     no_keys no_waits;
     report_filter filter(io.output, {});
-    bool report = options.format == output_format::text && options.command == long_command::catalog;
+    bool report = options.format == output_format::text && options.command == cli_command::catalog;
     output_sink& sink = report ? static_cast<output_sink&>(filter) : io.output;
     key_source& keys = options.pause ? io.keys : no_waits;
     auto host = std::make_unique<host_context>(io.files, sink, keys);
     run_status outcome;
-    std::unique_ptr<link_command> link;
+    std::unique_ptr<xref_diff_command> link;
     std::unique_ptr<catalog_writer> catalog;
-    if (options.command != long_command::catalog)
-        link = std::make_unique<link_command>(options, host->out);
+    if (options.command != cli_command::catalog)
+        link = std::make_unique<xref_diff_command>(options, host->out);
     else if (!report)
         catalog = make_catalog_writer(catalog_format_of(options.format), host->out);
     catalog_writer* writer = link ? &link->writer() : catalog.get();
@@ -261,25 +263,25 @@ int run_files(long_host& io, const long_options& options, messages& say) {
     filter.finish();
     if (std::uint16_t lost = host->out.first_failure()) {
         std::string_view why = error_message(lost);
-        say.say("standard output: " + (why.empty()
-                                           ? "write failed (code " + std::to_string(lost) + ")"
-                                           : std::string(why)));
+        say.say("standard output: " +
+                (why.empty() ? "write failed (code " + std::string(int_text(lost).view()) + ")"
+                             : std::string(why)));
         outcome.add(status_usage);
     }
     return link ? link->status(outcome.status) : outcome.status;
 }
 } // namespace
 
-int run_long_command_line(std::span<const std::string_view> arguments, long_host& io) {
+int run_cli_command_line(std::span<const std::string_view> arguments, cli_host& io) {
     messages say(io.errors);
-    parsed_options parsed = parse_long_options(arguments);
+    parsed_options parsed = parse_cli_options(arguments);
     if (parsed.error) {
         say.say(*parsed.error + "; try 'rizizazi --help'");
         return status_usage;
     }
-    long_options& options = parsed.options;
+    cli_options& options = parsed.options;
     if (options.help || options.version) {
-        std::string text = options.help ? std::string(long_usage_text) : std::string(version_text);
+        std::string text = options.help ? std::string(cli_usage_text) : std::string(version_text);
         if (io.output.write_all(text.data(), text.size()) == 0) return status_ok;
         say.say("standard output could not be written");
         return status_usage;
