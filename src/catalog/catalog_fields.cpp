@@ -1,7 +1,5 @@
 #include "catalog/catalog_fields.hpp"
 
-#include <cstdio>
-
 #include "catalog/field_texts.hpp"
 #include "library/module_kind.hpp"
 #include "library/param_code.hpp"
@@ -35,6 +33,33 @@ field_value column_name(std::string_view column) {
     return field_value::string(std::string_view(t.text, t.size));
 }
 
+// A field of a time stamp: its digits with zeros in front to `width` characters, a sign among
+// them (a negative year, which no file has, keeps its "-").
+char* put_stamp_field(char* at, int value, unsigned width) {
+    if (value >= 0) return put_zero_padded(at, static_cast<unsigned>(value), width);
+    *at++ = '-';
+    return put_zero_padded(at, 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value)),
+                           width - 1);
+}
+
+// yyyy-mm-ddThh:mm:ssZ.
+std::string time_text_of(const utc_time& t) {
+    char text[80];
+    char* at = put_stamp_field(text, t.year, 4);
+    *at++ = '-';
+    at = put_stamp_field(at, t.month, 2);
+    *at++ = '-';
+    at = put_stamp_field(at, t.day, 2);
+    *at++ = 'T';
+    at = put_stamp_field(at, t.hour, 2);
+    *at++ = ':';
+    at = put_stamp_field(at, t.minute, 2);
+    *at++ = ':';
+    at = put_stamp_field(at, t.second, 2);
+    *at++ = 'Z';
+    return std::string(text, at);
+}
+
 void member(field_value& record, std::string_view name, field_value value) {
     record.members.emplace_back(name, std::move(value));
 }
@@ -54,12 +79,7 @@ field_value bytes(const catalog_file& f) {
     return f.bytes ? field_value::integer(*f.bytes) : field_value::null();
 }
 field_value modified(const catalog_file& f) {
-    if (!f.modified) return field_value::null();
-    const utc_time& t = *f.modified;
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day,
-                  t.hour, t.minute, t.second);
-    return field_value::string(text);
+    return f.modified ? field_value::string(time_text_of(*f.modified)) : field_value::null();
 }
 
 field_value nr(const catalog_module& m) {
