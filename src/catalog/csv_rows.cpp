@@ -62,11 +62,8 @@ class csv_rows final : public catalog_writer {
     // A value that does not apply is an empty field.
     void module(const catalog_file& f, const catalog_module& m) override {
         row_.clear();
-        for (const catalog_field* column : columns) {
-            text_.clear();
-            put_flat_value(text_, column->decode_flat(f, m));
-            row_.field(text_);
-        }
+        for (const catalog_field* column : columns)
+            row_.field(flat_text(column->decode_flat(f, m), text_));
         out_.put(row_.line());
     }
     void file_end(const catalog_file&, const std::optional<catalog_error>&) override {}

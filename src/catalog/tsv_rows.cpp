@@ -49,9 +49,7 @@ class tsv_rows final : public catalog_writer {
                 row_ += "\\N";
                 continue;
             }
-            text_.clear();
-            put_flat_value(text_, value);
-            put_escaped(row_, text_);
+            put_escaped(row_, flat_text(value, text_));
         }
         row_ += '\n';
         out_.put(row_);
