@@ -221,8 +221,6 @@ constexpr std::size_t members_bound(std::size_t first, std::size_t last) {
 
 char* put_raw_words(char* at, const catalog_module& m);
 
-template <std::size_t> constexpr bool laid_out_by_type = false;
-
 // A member's value: laid out by hand where it is hot or may need escaping, otherwise from the
 // table's decoding by its type (numbers, booleans, dates, times and digests need no escaping).
 template <std::size_t place>
