@@ -3,6 +3,7 @@
 #include "catalog/csv_rows.hpp"
 #include "catalog/json_document.hpp"
 #include "catalog/json_lines.hpp"
+#include "catalog/tsv_rows.hpp"
 
 std::unique_ptr<catalog_writer> make_catalog_writer(catalog_format format, console_output& out) {
     switch (format) {
@@ -10,6 +11,8 @@ std::unique_ptr<catalog_writer> make_catalog_writer(catalog_format format, conso
         return make_json_lines(out);
     case catalog_format::csv:
         return make_csv_rows(out);
+    case catalog_format::tsv:
+        return make_tsv_writer(out);
     case catalog_format::json:
         break;
     }

@@ -31,6 +31,6 @@ class catalog_writer {
     virtual void end() {}
 };
 
-enum class catalog_format : std::uint8_t { json, jsonl, csv };
+enum class catalog_format : std::uint8_t { json, jsonl, csv, tsv };
 
 std::unique_ptr<catalog_writer> make_catalog_writer(catalog_format format, console_output& out);

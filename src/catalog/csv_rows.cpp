@@ -2,14 +2,21 @@
 
 #include <string>
 
-#include "catalog/field_texts.hpp"
-#include "library/module_kind.hpp"
-#include "text/format.hpp"
+#include "catalog/catalog_fields.hpp"
+#include "catalog/flat_values.hpp"
 
 namespace {
-constexpr std::string_view header =
-    "path,nr,entry_start,kind,name,source,object,version,compiler,release,size,nparams,"
-    "externals,tail_count,code_digest\r\n";
+constexpr auto columns = flat_columns();
+
+// The header row: the names of the field table's flat columns.
+std::string header_line() {
+    std::string header;
+    for (const catalog_field* column : columns) {
+        if (!header.empty()) header += ',';
+        header += column->name;
+    }
+    return header + "\r\n";
+}
 
 // One row as RFC 4180 writes it: a field is quoted, with its quotes doubled, when it holds a comma,
 // a quote or a line break; an empty field stands for a value that does not apply.
@@ -35,10 +42,6 @@ class csv_row {
         }
         text_ += '"';
     }
-    void number(std::int64_t n) { field(int_text(n).view()); }
-    void optional(const std::optional<field_text>& value) {
-        field(value ? value->view() : std::string_view{});
-    }
     std::string_view line() {
         text_ += "\r\n";
         return text_;
@@ -54,29 +57,13 @@ class csv_rows final : public catalog_writer {
   public:
     explicit csv_rows(console_output& out) : out_(out) {}
 
-    void begin() override { out_.put(header); }
+    void begin() override { out_.put(header_line()); }
     void file(const catalog_file&) override {}
+    // A value that does not apply is an empty field.
     void module(const catalog_file& f, const catalog_module& m) override {
-        const module_descriptor& d = m.entry.d;
-        bool named = d.work != work_sum;
         row_.clear();
-        row_.field(f.path_utf8.utf8);
-        row_.field(unsigned_text(m.nr));
-        row_.number(m.entry.entry_start);
-        std::string_view kind = kind_name(d.work);
-        row_.field(kind.empty() ? std::string_view(int_text(d.work)) : kind);
-        row_.field(named ? byte_text(name_text(d.name)) : std::string());
-        row_.optional(named ? stamp_text(d.source_date, d.source_time) : std::nullopt);
-        row_.optional(d.work == work_data ? stamp_text(d.entry_aux, d.entry)
-                                          : stamp_text(m.stamp.object_date, m.stamp.object_time));
-        row_.field(named ? point_number_text(d.version_major, d.version_minor).view() : "");
-        row_.field(named ? compiler_name(d.compiler_id) : "");
-        row_.field(named ? point_number_text(d.release_major, d.release_minor).view() : "");
-        row_.number(d.des_length + code_length_of(d));
-        row_.field(named ? unsigned_text(d.nparams).view() : "");
-        row_.field(m.library ? unsigned_text(m.externals.size()).view() : "");
-        row_.field(m.library ? unsigned_text(m.tail_count).view() : "");
-        row_.field(digest_text(m.code_digest));
+        for (const catalog_field* column : columns)
+            row_.field(flat_text(column->decode_flat(f, m), text_));
         out_.put(row_.line());
     }
     void file_end(const catalog_file&, const std::optional<catalog_error>&) override {}
@@ -84,6 +71,7 @@ class csv_rows final : public catalog_writer {
   private:
     console_output& out_;
     csv_row row_;
+    std::string text_;
 };
 } // namespace
 

@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "catalog/catalog_fields.hpp"
 #include "catalog/field_texts.hpp"
 #include "library/module_kind.hpp"
 #include "library/param_code.hpp"
@@ -25,33 +26,6 @@ template <std::size_t size> void key(json_writer& w, const char (&name)[size]) {
 
 void string_value(json_writer& w, std::string_view text) {
     w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-}
-
-// A field of a time stamp: its digits with zeros in front to `width` characters, a sign among
-// them (a negative year, which no file has, keeps its "-").
-char* put_stamp_field(char* at, int value, unsigned width) {
-    if (value >= 0) return put_zero_padded(at, static_cast<unsigned>(value), width);
-    *at++ = '-';
-    return put_zero_padded(at, 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value)),
-                           width - 1);
-}
-
-// yyyy-mm-ddThh:mm:ssZ.
-std::string time_text_of(const utc_time& t) {
-    char text[80];
-    char* at = put_stamp_field(text, t.year, 4);
-    *at++ = '-';
-    at = put_stamp_field(at, t.month, 2);
-    *at++ = '-';
-    at = put_stamp_field(at, t.day, 2);
-    *at++ = 'T';
-    at = put_stamp_field(at, t.hour, 2);
-    *at++ = ':';
-    at = put_stamp_field(at, t.minute, 2);
-    *at++ = ':';
-    at = put_stamp_field(at, t.second, 2);
-    *at++ = 'Z';
-    return std::string(text, at);
 }
 
 template <std::size_t size> char* put_fixed(char* at, const char (&text)[size]) {
@@ -200,40 +174,121 @@ bool time_mark_ok(const catalog_module& m) {
 constexpr auto quoted_kinds = padded_table(kind_names, true);
 constexpr auto quoted_compilers = padded_table(compiler_names, true);
 
-// The members from entry_start to params, and the opening of externals.
-char* put_scalars(char* at, const catalog_module& m) {
+// The places of the module members in the field table's JSON order, and their keys.
+constexpr auto module_members = json_members<field_record::module>();
+constexpr std::size_t externals_place = json_place_of(field_record::module, "externals");
+constexpr std::size_t warnings_place = json_place_of(field_record::module, "warnings");
+
+// A member's key, from the field table, behind the member before it.
+template <std::size_t place> char* put_key(char* at) {
+    static constexpr auto key = json_key<field_record::module, place>();
+    std::memcpy(at, key.text, key.length);
+    return at + key.length;
+}
+
+// The most a member laid out from its type takes beside its key: a number, or a text of the
+// catalog's own making (a date, a time, a digest) in quotes.
+constexpr std::size_t typed_value_bound = 48;
+
+// The bound of the members from `first` to `last` beside what each piece's own layout takes: the
+// keys, and room for any member laid out from its type.
+constexpr std::size_t members_bound(std::size_t first, std::size_t last) {
+    std::size_t bound = 0;
+    for (std::size_t place = first; place < last; ++place)
+        bound += module_members[place]->name.size() + 4 + typed_value_bound;
+    return bound;
+}
+
+// A member whose value is a number, a boolean or a text of the catalog's own making, laid out
+// from the table's decoding.
+// Every member the table adds as a number, a boolean, a date, a time or a digest goes this way;
+// those of this version all have a layout of their own.
+[[maybe_unused]] char* put_typed_value(char* at, const field_value& value) {
+    switch (value.what) {
+    case field_value::kind::integer:
+        return put_decimal(at, value.number);
+    case field_value::kind::boolean:
+        return value.flag ? put_fixed(at, "true") : put_fixed(at, "false");
+    case field_value::kind::text:
+        *at = '"';
+        std::memcpy(at + 1, value.text.data(), value.text.size());
+        at[value.text.size() + 1] = '"';
+        return at + value.text.size() + 2;
+    default:
+        return put_fixed(at, "null");
+    }
+}
+
+char* put_raw_words(char* at, const catalog_module& m);
+
+// A member's value: laid out by hand where it is hot or may need escaping, otherwise from the
+// table's decoding by its type (numbers, booleans, dates, times and digests need no escaping).
+template <std::size_t place>
+[[gnu::always_inline]] inline char* put_member_value(char* at, const catalog_module& m) {
+    constexpr const catalog_field& field = *module_members[place];
     const module_descriptor& d = m.entry.d;
     bool named = d.work != work_sum;
-    at = put_fixed(at, ",\"entry_start\":");
-    at = put_decimal(at, m.entry.entry_start);
-    at = put_fixed(at, ",\"kind\":");
-    if (d.work < std::size(quoted_kinds))
-        at = put_padded(at, quoted_kinds[d.work]);
-    else
-        at = put_unsigned(at, d.work);
-    at = put_fixed(at, ",\"name\":");
-    at = named ? put_name(at, d.name) : put_fixed(at, "null");
-    at = put_fixed(at, ",\"size\":");
-    at = put_decimal(at, d.des_length + code_length_of(d));
-    at = put_fixed(at, ",\"source\":");
-    at = named ? put_stamp(at, d.source_date, d.source_time) : put_fixed(at, "null");
-    at = put_fixed(at, ",\"object\":");
-    at = d.work == work_data ? put_stamp(at, d.entry_aux, d.entry)
-                             : put_stamp(at, m.stamp.object_date, m.stamp.object_time);
-    at = time_mark_ok(m) ? put_fixed(at, ",\"time_mark_ok\":true")
-                         : put_fixed(at, ",\"time_mark_ok\":false");
-    at = put_fixed(at, ",\"version\":");
-    at = named ? put_point_number(at, d.version_major, d.version_minor) : put_fixed(at, "null");
-    at = put_fixed(at, ",\"compiler\":");
-    at = named ? put_padded(at, quoted_compilers[compiler_bits(d.compiler_id)])
-               : put_fixed(at, "null");
-    at = put_fixed(at, ",\"release\":");
-    at = named ? put_point_number(at, d.release_major, d.release_minor) : put_fixed(at, "null");
-    at = put_fixed(at, ",\"params\":");
-    at = put_params(at, m);
-    at = put_fixed(at, ",\"externals\":");
-    at = m.library ? put_fixed(at, "[") : put_fixed(at, "null");
-    return at;
+    if constexpr (field.name == "entry_start") {
+        return put_decimal(at, m.entry.entry_start);
+    } else if constexpr (field.name == "kind") {
+        return d.work < std::size(quoted_kinds) ? put_padded(at, quoted_kinds[d.work])
+                                                : put_unsigned(at, d.work);
+    } else if constexpr (field.name == "name") {
+        return named ? put_name(at, d.name) : put_fixed(at, "null");
+    } else if constexpr (field.name == "size") {
+        return put_decimal(at, d.des_length + code_length_of(d));
+    } else if constexpr (field.name == "source") {
+        return named ? put_stamp(at, d.source_date, d.source_time) : put_fixed(at, "null");
+    } else if constexpr (field.name == "object") {
+        return d.work == work_data ? put_stamp(at, d.entry_aux, d.entry)
+                                   : put_stamp(at, m.stamp.object_date, m.stamp.object_time);
+    } else if constexpr (field.name == "time_mark_ok") {
+        return time_mark_ok(m) ? put_fixed(at, "true") : put_fixed(at, "false");
+    } else if constexpr (field.name == "version") {
+        return named ? put_point_number(at, d.version_major, d.version_minor)
+                     : put_fixed(at, "null");
+    } else if constexpr (field.name == "compiler") {
+        return named ? put_padded(at, quoted_compilers[compiler_bits(d.compiler_id)])
+                     : put_fixed(at, "null");
+    } else if constexpr (field.name == "release") {
+        return named ? put_point_number(at, d.release_major, d.release_minor)
+                     : put_fixed(at, "null");
+    } else if constexpr (field.name == "params") {
+        return put_params(at, m);
+    } else if constexpr (field.name == "tail_count") {
+        return m.library ? put_unsigned(at, m.tail_count) : put_fixed(at, "null");
+    } else if constexpr (field.name == "code_digest") {
+        *at = '"';
+        at = put_digest_text(at + 1, m.code_digest);
+        *at = '"';
+        return at + 1;
+    } else if constexpr (field.name == "raw") {
+        return put_raw_words(at, m);
+    } else {
+        static_assert(field.type != field_type::text && field.type != field_type::records &&
+                          field.type != field_type::words,
+                      "a text or a list may need escaping: lay the member out by hand");
+        return put_typed_value(at, field.of_module(m));
+    }
+}
+
+// The members from place `first` up to `last`, each with its key.
+template <std::size_t first, std::size_t last>
+[[gnu::always_inline]] inline char* put_members(char* at, const catalog_module& m) {
+    if constexpr (first < last) {
+        at = put_key<first>(at);
+        at = put_member_value<first>(at, m);
+        return put_members<first + 1, last>(at, m);
+    } else {
+        return at;
+    }
+}
+
+// The members from entry_start to params, and the opening of externals.
+char* put_scalars(char* at, const catalog_module& m) {
+    at = put_members<1, externals_place>(at, m);
+    at = put_key<externals_place>(at);
+    return m.library ? put_fixed(at, "[") : put_fixed(at, "null");
 }
 
 // The longest external beside its name: ,{"name":,"uses":65535,"nparams":65535}.
@@ -251,20 +306,25 @@ char* put_external(char* at, const external_record& record, bool first) {
     return at;
 }
 
-// The close of externals, tail_count, code_digest and the opening of warnings.
+// The close of externals, the members up to warnings (tail_count, code_digest) and the opening
+// of warnings.
 char* put_tail_members(char* at, const catalog_module& m) {
     if (m.library) *at++ = ']';
-    at = put_fixed(at, ",\"tail_count\":");
-    at = m.library ? put_unsigned(at, m.tail_count) : put_fixed(at, "null");
-    at = put_fixed(at, ",\"code_digest\":\"");
-    at = put_digest_text(at, m.code_digest);
-    at = put_fixed(at, "\",\"warnings\":[");
+    at = put_members<externals_place + 1, warnings_place>(at, m);
+    at = put_key<warnings_place>(at);
+    *at++ = '[';
     return at;
 }
 
-// The close of warnings, then every descriptor word under its own name; a SUM entry holds only the
-// first five, and null for the words from entry_aux to nparams.
+// The close of warnings and the members behind it (raw).
 char* put_raw(char* at, const catalog_module& m) {
+    *at++ = ']';
+    return put_members<warnings_place + 1, module_members.size()>(at, m);
+}
+
+// Every descriptor word under its own name; a SUM entry holds only the first five, and null for
+// the words from entry_aux to nparams.
+char* put_raw_words(char* at, const catalog_module& m) {
     const module_descriptor& d = m.entry.d;
     bool named = d.work != work_sum;
     auto word = [&at](std::uint16_t value) { at = put_unsigned(at, value); };
@@ -274,7 +334,7 @@ char* put_raw(char* at, const catalog_module& m) {
         else
             at = put_fixed(at, "null");
     };
-    at = put_fixed(at, "],\"raw\":{\"des_length\":");
+    at = put_fixed(at, "{\"des_length\":");
     word(d.des_length);
     at = put_fixed(at, ",\"pages\":");
     word(d.pages);
@@ -322,25 +382,10 @@ char* put_raw(char* at, const catalog_module& m) {
 } // namespace
 
 void write_file_members(json_writer& w, const catalog_file& f) {
-    key(w, "path");
-    string_value(w, f.path_utf8.utf8);
-    key(w, "path_hex");
-    if (f.path_utf8.valid)
-        w.Null();
-    else
-        w.text(hex_bytes(f.path));
-    key(w, "kind");
-    w.String(f.image ? "image" : "library");
-    key(w, "bytes");
-    if (f.bytes)
-        w.Int64(*f.bytes);
-    else
-        w.Null();
-    key(w, "modified");
-    if (f.modified)
-        w.text(time_text_of(*f.modified));
-    else
-        w.Null();
+    for (const catalog_field* field : json_members<field_record::file>()) {
+        w.Key(field->name.data(), static_cast<rapidjson::SizeType>(field->name.size()));
+        write_value(w, field->of_file(f));
+    }
 }
 
 std::string json_string(std::string_view text) {
@@ -374,8 +419,11 @@ void put_module_members(piece_room& room, const catalog_module& m) {
         externals = externals.subspan(count);
         return at;
     };
-    constexpr std::size_t tail_bound = 100, raw_bound = 700;
-    if (!piece(400 + name_bound + param_bound * m.params.count +
+    constexpr std::size_t tail_bound = 100 + members_bound(externals_place, warnings_place + 1),
+                          raw_bound =
+                              700 + members_bound(warnings_place + 1, module_members.size());
+    if (!piece(400 + members_bound(1, externals_place + 1) + name_bound +
+                   param_bound * m.params.count +
                    external_bound * std::min(batch, externals.size()),
                [&](char* at) { return put_batch(put_scalars(at, m)); }))
         return;
@@ -401,7 +449,8 @@ void put_module_members(piece_room& room, const catalog_module& m) {
 }
 
 void write_module_members(json_writer& w, const catalog_module& m) {
-    key(w, "nr");
+    constexpr std::string_view nr = module_members[0]->name;
+    w.Key(nr.data(), static_cast<rapidjson::SizeType>(nr.size()));
     w.Uint64(m.nr);
     put_module_members(w, m);
 }

@@ -5,28 +5,9 @@
 #include <string_view>
 #include <tuple>
 
-#include "catalog/json_records.hpp"
-
-// The module objects are made by the catalog's own writer into a string, and read back: the one
-// mapping from descriptor words to fields serves the diff too.
-std::string module_comparer::render(const catalog_module& m) {
-    buffer_.Clear();
-    json_writer w(buffer_);
-    w.StartObject();
-    write_module_members(w, m);
-    w.EndObject();
-    return std::string(buffer_.GetString(), buffer_.GetSize());
-}
+#include "catalog/catalog_fields.hpp"
 
 namespace {
-constexpr std::string_view first_compared_member = ",\"kind\":";
-
-// The text behind nr and entry_start, which always open the object.
-std::string_view compared_part(std::string_view object) {
-    std::size_t at = object.find(first_compared_member);
-    return at == std::string_view::npos ? object : object.substr(at);
-}
-
 struct keyed_external {
     external_value value;
     std::uint32_t occurrence = 0;
@@ -125,31 +106,22 @@ bool alike(const catalog_module& a, const catalog_module& b) {
 }
 } // namespace
 
-bool module_comparer::compare(const catalog_module& old_module, const catalog_module& new_module,
-                              module_changes& into) {
+bool compare_modules(const catalog_module& old_module, const catalog_module& new_module,
+                     module_changes& into) {
     if (alike(old_module, new_module)) return false;
-    std::string old_text = render(old_module);
-    std::string new_text = render(new_module);
-    if (compared_part(old_text) == compared_part(new_text)) return false;
     into = {};
-    into.old_object.Parse(old_text.data(), old_text.size());
-    into.new_object.Parse(new_text.data(), new_text.size());
-    // Members by count, not by comparing RapidJSON's iterators, whose comparison C++20 finds
-    // ambiguous.
-    auto member = into.old_object.MemberBegin();
-    for (rapidjson::SizeType i = 0; i < into.old_object.MemberCount(); ++i, ++member) {
-        std::string_view name(member->name.GetString(), member->name.GetStringLength());
-        if (name == "nr" || name == "entry_start") continue;
-        const rapidjson::Value& old_value = member->value;
-        const rapidjson::Value& new_value = into.new_object[member->name];
-        if (name == "externals" && old_value.IsArray() && new_value.IsArray()) {
+    for (const catalog_field* field : json_members<field_record::module>()) {
+        if (field->name == "nr" || field->name == "entry_start") continue;
+        field_value old_value = field->of_module(old_module);
+        field_value new_value = field->of_module(new_module);
+        if (field->name == "externals" && !old_value.is_null() && !new_value.is_null()) {
             into.externals = compare_externals(old_module.externals, new_module.externals);
             if (into.externals.empty()) continue;
             into.externals_changed = true;
         } else if (old_value == new_value) {
             continue;
         }
-        into.fields.emplace_back(name);
+        into.fields.push_back({field->name, std::move(old_value), std::move(new_value)});
     }
     return !into.empty();
 }

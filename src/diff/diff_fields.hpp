@@ -3,16 +3,14 @@
 #include <string>
 #include <vector>
 
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-
 #include "catalog/catalog_walk.hpp"
+#include "catalog/field_value.hpp"
 #include "catalog/module_names.hpp"
 
 // What differs between two versions of one module: every member of the catalog's module object
-// but nr and entry_start, compared as the catalog writes them, so a field means here what it
-// means there. The externals are compared record by record, by name (the n-th record of a name
-// with the n-th), since their order in the entry is not part of what a module calls.
+// but nr and entry_start, compared as the catalog's field table decodes them, so a field means
+// here what it means there. The externals are compared record by record, by name (the n-th record
+// of a name with the n-th), since their order in the entry is not part of what a module calls.
 
 struct external_value {
     module_name name;
@@ -30,21 +28,19 @@ struct externals_change {
     }
 };
 
+// One field that differs: its name and its two values.
+struct field_change {
+    std::string_view field;
+    field_value old_value, new_value;
+};
+
 struct module_changes {
-    rapidjson::Document old_object, new_object; // the module objects, as the catalog has them
-    std::vector<std::string> fields;            // the members that differ, in the object's order
-    bool externals_changed = false;             // "externals" is among fields, as the change below
-    externals_change externals;                 // when both versions have an externals list
+    std::vector<field_change> fields; // the members that differ, in the object's order
+    bool externals_changed = false;   // "externals" is among fields, as the change below
+    externals_change externals;       // when both versions have an externals list
     bool empty() const { return fields.empty(); }
 };
 
-class module_comparer {
-  public:
-    // False when the two are the same module in every field compared.
-    bool compare(const catalog_module& old_module, const catalog_module& new_module,
-                 module_changes& into);
-
-  private:
-    std::string render(const catalog_module& m);
-    rapidjson::StringBuffer buffer_;
-};
+// False when the two are the same module in every field compared.
+bool compare_modules(const catalog_module& old_module, const catalog_module& new_module,
+                     module_changes& into);

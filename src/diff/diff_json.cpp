@@ -36,17 +36,17 @@ class diff_json final : public diff_layout {
         place(new_path_, new_module);
         w_.Key("fields");
         w_.StartObject();
-        for (const std::string& field : changes.fields) {
-            w_.Key(field.data(), static_cast<rapidjson::SizeType>(field.size()));
-            if (field == "externals" && changes.externals_changed) {
+        for (const field_change& change : changes.fields) {
+            w_.Key(change.field.data(), static_cast<rapidjson::SizeType>(change.field.size()));
+            if (change.field == "externals" && changes.externals_changed) {
                 externals(changes.externals);
                 continue;
             }
             w_.StartObject();
             w_.Key("old");
-            changes.old_object[field.c_str()].Accept(w_);
+            write_value(w_, change.old_value);
             w_.Key("new");
-            changes.new_object[field.c_str()].Accept(w_);
+            write_value(w_, change.new_value);
             w_.EndObject();
         }
         w_.EndObject();

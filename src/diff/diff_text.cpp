@@ -13,10 +13,10 @@ namespace {
 constexpr std::size_t name_width = 14;
 
 // A value as compact JSON in ASCII: every other character escaped, so it shows on any device.
-std::string value_text(const rapidjson::Value& value) {
+std::string value_text(const field_value& value) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::ASCII<>> w(buffer);
-    value.Accept(w);
+    write_value(w, value);
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
@@ -48,17 +48,16 @@ class diff_text final : public diff_layout {
             put(int_text(new_module.entry.entry_start).view());
         }
         put("\n");
-        for (const std::string& field : changes.fields) {
-            if (field == "externals" && changes.externals_changed) {
+        for (const field_change& change : changes.fields) {
+            if (change.field == "externals" && changes.externals_changed) {
                 externals(changes.externals);
                 continue;
             }
-            const rapidjson::Value& old_value = changes.old_object[field.c_str()];
-            const rapidjson::Value& new_value = changes.new_object[field.c_str()];
-            if (old_value.IsObject() && new_value.IsObject())
-                member_lines(field, old_value, new_value);
+            if (change.old_value.what == field_value::kind::record &&
+                change.new_value.what == field_value::kind::record)
+                member_lines(change.field, change.old_value, change.new_value);
             else
-                field_line(field, old_value, new_value);
+                field_line(change.field, change.old_value, change.new_value);
         }
     }
     void end(std::size_t changed_count) override {
@@ -101,8 +100,8 @@ class diff_text final : public diff_layout {
         put(int_text(m.entry.entry_start).view());
         put("\n");
     }
-    void field_line(std::string_view field, const rapidjson::Value& old_value,
-                    const rapidjson::Value& new_value) {
+    void field_line(std::string_view field, const field_value& old_value,
+                    const field_value& new_value) {
         put("      ");
         put(field);
         put(": ");
@@ -111,15 +110,14 @@ class diff_text final : public diff_layout {
         put(value_text(new_value));
         put("\n");
     }
-    // An object of words (raw) by the words that differ, each on a line of its own.
-    void member_lines(const std::string& field, const rapidjson::Value& old_value,
-                      const rapidjson::Value& new_value) {
-        auto member = old_value.MemberBegin();
-        for (rapidjson::SizeType i = 0; i < old_value.MemberCount(); ++i, ++member) {
-            if (!new_value.HasMember(member->name)) continue;
-            const rapidjson::Value& other = new_value[member->name];
-            if (other == member->value) continue;
-            field_line(field + "." + member->name.GetString(), member->value, other);
+    // A record of words (raw) by the words that differ, each on a line of its own.
+    void member_lines(std::string_view field, const field_value& old_value,
+                      const field_value& new_value) {
+        for (const auto& [name, value] : old_value.members) {
+            for (const auto& [other_name, other] : new_value.members) {
+                if (other_name != name || other == value) continue;
+                field_line(std::string(field) + "." + std::string(name), value, other);
+            }
         }
     }
     void external_line(std::string_view what, const module_name& name, std::string_view detail) {

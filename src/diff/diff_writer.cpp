@@ -23,13 +23,12 @@ class comparing_writer final : public diff_writer {
         const diff_side &old_side = sides_[0], &new_side = sides_[1];
         module_matching matching = match_modules(old_side.modules, new_side.modules);
         layout_->begin(old_side, new_side, matching);
-        module_comparer comparer;
         std::size_t changed = 0;
         for (const module_pair& pair : matching.matched) {
             module_changes changes;
             const catalog_module& a = old_side.modules[pair.old_index];
             const catalog_module& b = new_side.modules[pair.new_index];
-            if (!comparer.compare(a, b, changes)) continue;
+            if (!compare_modules(a, b, changes)) continue;
             layout_->changed(a, b, changes);
             ++changed;
         }

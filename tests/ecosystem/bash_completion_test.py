@@ -47,7 +47,7 @@ class bash_completion(unittest.TestCase):
         self.assertEqual(complete("--xref", "--fa"), ["--fail-unresolved"])
 
     def test_the_values_of_format_and_mode(self):
-        formats = ["csv", "json", "jsonl", "text"]
+        formats = ["csv", "json", "jsonl", "text", "tsv"]
         cases = [
             (("--format", "="), formats),
             (("--format", "=", "js"), ["json", "jsonl"]),
@@ -55,7 +55,8 @@ class bash_completion(unittest.TestCase):
             (("--format=c",), ["--format=csv"]),
             (("--mode", "=", "c"), ["compiler"]),
             (("--mode=",), ["--mode=" + m for m in ("all", "compiler", "detail", "lookup", "params")]),
-            (("--lf", "--format", "=", "t"), ["text"]),
+            (("--lf", "--format", "=", "t"), ["text", "tsv"]),
+            (("--format=ts",), ["--format=tsv"]),
             (("--format", "j"), ["json", "jsonl"]),
             (("--mode", ""), ["all", "compiler", "detail", "lookup", "params"]),
             (("--xref", "--format", "=", ""), ["dot", "html", "json", "text"]),

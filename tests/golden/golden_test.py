@@ -24,6 +24,7 @@ CASES = [
     ("catalog.json", ["--format=json"] + MANY, 0),
     ("catalog.jsonl", ["--format=jsonl"] + MANY, 0),
     ("catalog.csv", ["--format=csv"] + MANY, 0),
+    ("catalog.tsv", ["--format=tsv"] + MANY, 0),
     ("xref.txt", ["--xref"] + MANY, 0),
     ("xref.json", ["--xref", "--format=json"] + MANY, 0),
     ("xref.dot", ["--xref", "--format=dot"] + MANY, 0),

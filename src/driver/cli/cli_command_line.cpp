@@ -214,6 +214,8 @@ catalog_format catalog_format_of(output_format format) {
         return catalog_format::jsonl;
     case output_format::csv:
         return catalog_format::csv;
+    case output_format::tsv:
+        return catalog_format::tsv;
     default:
         return catalog_format::json;
     }

@@ -10,7 +10,7 @@ inline constexpr std::string_view cli_usage_text =
     "List the modules of MQ7410 object libraries and crosslinked image files.\n"
     "With no FILE, or when FILE is -, read standard input.\n"
     "\n"
-    "  --format=FORMAT  text (the legacy report, the default), json, jsonl or csv;\n"
+    "  --format=FORMAT  text (the default: the legacy report), json, jsonl, csv, tsv;\n"
     "                   with --xref text, json, dot or html; with --diff text or json\n"
     "  --mode=MODE      the text report of a library: lookup (the default), all, params,\n"
     "                   compiler or detail; an image file always gets the IMAGE report\n"

@@ -9,7 +9,8 @@ struct named_format {
 };
 constexpr named_format formats[] = {{"text", output_format::text},   {"json", output_format::json},
                                     {"jsonl", output_format::jsonl}, {"csv", output_format::csv},
-                                    {"dot", output_format::dot},     {"html", output_format::html}};
+                                    {"tsv", output_format::tsv},     {"dot", output_format::dot},
+                                    {"html", output_format::html}};
 
 struct named_mode {
     std::string_view name;
@@ -53,7 +54,7 @@ std::optional<std::string> apply_option(std::string_view word, const std::string
         const named_format* format = find_named(formats, *value);
         if (!format)
             return "bad value " + quoted(*value) +
-                   " for --format (text, json, jsonl, csv, dot or html)";
+                   " for --format (text, json, jsonl, csv, tsv, dot or html)";
         options.format = format->format;
     } else if (name == "--mode") {
         const named_mode* mode = find_named(modes, *value);

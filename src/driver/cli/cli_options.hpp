@@ -12,7 +12,7 @@
 // most one value, and doing it in these lines keeps every message, and the status it ends with,
 // exactly as the manual states them.
 
-enum class output_format : std::uint8_t { text, json, jsonl, csv, dot, html };
+enum class output_format : std::uint8_t { text, json, jsonl, csv, tsv, dot, html };
 // What a run makes of its files: the catalog or report, their cross-reference, or a comparison.
 enum class cli_command : std::uint8_t { catalog, xref, diff };
 enum class forced_kind : std::uint8_t { by_name, image, library };

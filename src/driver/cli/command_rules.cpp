@@ -8,7 +8,8 @@ std::optional<std::string> check_command_options(const cli_options& options) {
             return std::string("--format=dot and --format=html are for --xref");
         break;
     case cli_command::xref:
-        if (format == output_format::jsonl || format == output_format::csv)
+        if (format == output_format::jsonl || format == output_format::csv ||
+            format == output_format::tsv)
             return std::string("--xref writes text, json, dot or html");
         break;
     case cli_command::diff:

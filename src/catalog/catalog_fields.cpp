@@ -1,0 +1,214 @@
+#include "catalog/catalog_fields.hpp"
+
+#include "catalog/field_texts.hpp"
+#include "library/module_kind.hpp"
+#include "library/param_code.hpp"
+#include "text/format.hpp"
+
+namespace {
+// Every member of a JSON record has one place, and the places leave no gap.
+template <field_record record> constexpr bool places_are_whole() {
+    for (const catalog_field* f : json_members<record>())
+        if (f == nullptr) return false;
+    return true;
+}
+static_assert(places_are_whole<field_record::file>());
+static_assert(places_are_whole<field_record::module>());
+
+bool named(const catalog_module& m) {
+    return m.entry.d.work != work_sum;
+}
+
+field_value optional_text(const std::optional<field_text>& text) {
+    return text ? field_value::string(text->view()) : field_value::null();
+}
+
+field_value name_value(std::string_view bytes) {
+    return field_value::string(byte_text(bytes));
+}
+
+// A name of a report's column without the blanks that pad it.
+field_value column_name(std::string_view column) {
+    padded_text t = padded(column);
+    return field_value::string(std::string_view(t.text, t.size));
+}
+
+// A field of a time stamp: its digits with zeros in front to `width` characters, a sign among
+// them (a negative year, which no file has, keeps its "-").
+char* put_stamp_field(char* at, int value, unsigned width) {
+    if (value >= 0) return put_zero_padded(at, static_cast<unsigned>(value), width);
+    *at++ = '-';
+    return put_zero_padded(at, 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value)),
+                           width - 1);
+}
+
+// yyyy-mm-ddThh:mm:ssZ.
+std::string time_text_of(const utc_time& t) {
+    char text[80];
+    char* at = put_stamp_field(text, t.year, 4);
+    *at++ = '-';
+    at = put_stamp_field(at, t.month, 2);
+    *at++ = '-';
+    at = put_stamp_field(at, t.day, 2);
+    *at++ = 'T';
+    at = put_stamp_field(at, t.hour, 2);
+    *at++ = ':';
+    at = put_stamp_field(at, t.minute, 2);
+    *at++ = ':';
+    at = put_stamp_field(at, t.second, 2);
+    *at++ = 'Z';
+    return std::string(text, at);
+}
+
+void member(field_value& record, std::string_view name, field_value value) {
+    record.members.emplace_back(name, std::move(value));
+}
+} // namespace
+
+namespace field_decode {
+field_value path(const catalog_file& f) {
+    return field_value::string(f.path_utf8.utf8);
+}
+field_value path_hex(const catalog_file& f) {
+    return f.path_utf8.valid ? field_value::null() : field_value::string(hex_bytes(f.path));
+}
+field_value file_kind(const catalog_file& f) {
+    return field_value::string(f.image ? "image" : "library");
+}
+field_value bytes(const catalog_file& f) {
+    return f.bytes ? field_value::integer(*f.bytes) : field_value::null();
+}
+field_value modified(const catalog_file& f) {
+    return f.modified ? field_value::string(time_text_of(*f.modified)) : field_value::null();
+}
+
+field_value nr(const catalog_module& m) {
+    return field_value::integer(static_cast<std::int64_t>(m.nr));
+}
+field_value entry_start(const catalog_module& m) {
+    return field_value::integer(m.entry.entry_start);
+}
+field_value kind(const catalog_module& m) {
+    std::uint16_t work = m.entry.d.work;
+    return work < std::size(kind_names) ? field_value::string(kind_names[work])
+                                        : field_value::integer(work);
+}
+field_value name(const catalog_module& m) {
+    return named(m) ? name_value(name_text(m.entry.d.name)) : field_value::null();
+}
+field_value source(const catalog_module& m) {
+    const module_descriptor& d = m.entry.d;
+    return named(m) ? optional_text(stamp_text(d.source_date, d.source_time)) : field_value::null();
+}
+field_value object(const catalog_module& m) {
+    const module_descriptor& d = m.entry.d;
+    return optional_text(d.work == work_data
+                             ? stamp_text(d.entry_aux, d.entry)
+                             : stamp_text(m.stamp.object_date, m.stamp.object_time));
+}
+field_value time_mark_ok(const catalog_module& m) {
+    return field_value::boolean(m.entry.d.work == work_data ||
+                                time_mark_of(m.stamp.object_time) == valid_time_mark);
+}
+field_value version(const catalog_module& m) {
+    const module_descriptor& d = m.entry.d;
+    return named(m) ? field_value::string(point_number_text(d.version_major, d.version_minor))
+                    : field_value::null();
+}
+field_value compiler(const catalog_module& m) {
+    return named(m) ? field_value::string(compiler_name(m.entry.d.compiler_id))
+                    : field_value::null();
+}
+field_value release(const catalog_module& m) {
+    const module_descriptor& d = m.entry.d;
+    return named(m) ? field_value::string(point_number_text(d.release_major, d.release_minor))
+                    : field_value::null();
+}
+field_value size(const catalog_module& m) {
+    return field_value::integer(m.entry.d.des_length + code_length_of(m.entry.d));
+}
+field_value params(const catalog_module& m) {
+    if (!m.params_read) return field_value::null();
+    field_value list = field_value::list();
+    for (std::uint16_t i = 0; i < m.params.count; ++i) {
+        const param_pair& pair = m.params.pairs[i];
+        decoded_param param = decode_param(pair.param_code);
+        field_value record = field_value::record();
+        member(record, "kind", column_name(param_kind_text[param.kind & 7]));
+        if (param.param_class >= 1 && param.param_class <= std::size(param_class_text))
+            member(record, "class", column_name(param_class_text[param.param_class - 1]));
+        else
+            member(record, "class",
+                   field_value::string(std::string(param_class_prefix) +
+                                       std::string(int_text(param.param_class).view())));
+        member(record, "size", field_value::integer(pair.param_size));
+        list.items.push_back(std::move(record));
+    }
+    return list;
+}
+field_value nparams(const catalog_module& m) {
+    return named(m) ? field_value::integer(m.entry.d.nparams) : field_value::null();
+}
+field_value externals(const catalog_module& m) {
+    if (!m.library) return field_value::null();
+    field_value list = field_value::list();
+    list.items.reserve(m.externals.size());
+    for (const external_record& e : m.externals) {
+        field_value record = field_value::record();
+        member(record, "name", name_value(name_text(e.ext_name)));
+        member(record, "uses", field_value::integer(e.ext_uses));
+        member(record, "nparams", field_value::integer(e.ext_nparams));
+        list.items.push_back(std::move(record));
+    }
+    return list;
+}
+field_value externals_count(const catalog_module& m) {
+    return m.library ? field_value::integer(static_cast<std::int64_t>(m.externals.size()))
+                     : field_value::null();
+}
+field_value tail_count(const catalog_module& m) {
+    return m.library ? field_value::integer(m.tail_count) : field_value::null();
+}
+field_value code_digest(const catalog_module& m) {
+    return field_value::string(digest_text(m.code_digest));
+}
+field_value warnings(const catalog_module& m) {
+    field_value list = field_value::list();
+    for (const std::string& w : m.warnings)
+        list.items.push_back(name_value(w));
+    return list;
+}
+field_value raw(const catalog_module& m) {
+    const module_descriptor& d = m.entry.d;
+    field_value record = field_value::record();
+    auto word = [&](std::string_view name, std::uint16_t value) {
+        member(record, name, field_value::integer(value));
+    };
+    // A SUM entry holds only the first five words.
+    auto named_word = [&](std::string_view name, std::uint16_t value) {
+        member(record, name, named(m) ? field_value::integer(value) : field_value::null());
+    };
+    word("des_length", d.des_length);
+    word("pages", d.pages);
+    word("pagesize", d.pagesize);
+    word("last", d.last);
+    word("work", d.work);
+    named_word("entry_aux", d.entry_aux);
+    named_word("entry", d.entry);
+    named_word("except_aux", d.except_aux);
+    named_word("except", d.except);
+    named_word("appetit", d.appetit);
+    named_word("offset", d.offset);
+    named_word("source_date", d.source_date);
+    named_word("source_time", d.source_time);
+    named_word("version_major", d.version_major);
+    named_word("version_minor", d.version_minor);
+    named_word("compiler_id", d.compiler_id);
+    named_word("release_major", d.release_major);
+    named_word("release_minor", d.release_minor);
+    named_word("nparams", d.nparams);
+    word("object_date", m.stamp.object_date);
+    word("object_time", m.stamp.object_time);
+    return record;
+}
+} // namespace field_decode
