@@ -6,7 +6,6 @@
 #include "driver/cli/cli_help.hpp"
 #include "driver/cli/cli_options.hpp"
 #include "driver/cli/command_outputs.hpp"
-#include "driver/cli/report_filter.hpp"
 #include "failure/error_messages.hpp"
 #include "failure/stop.hpp"
 #include "host/host_context.hpp"
@@ -42,14 +41,11 @@ void say_mode_on_images(const cli_options& options, output_sink& errors) {
 
 int run_files(cli_host& io, const cli_options& options) {
     no_keys no_waits;
-    bool reshaped = options.format->legacy_report && !options.printer;
-    report_filter filter(io.output, {});
-    output_sink& sink = reshaped ? static_cast<output_sink&>(filter) : io.output;
     key_source& keys = options.pause ? io.keys : no_waits;
-    auto host = std::make_unique<host_context>(io.files, sink, keys);
+    auto host = std::make_unique<host_context>(io.files, io.output, keys);
     run_status outcome;
     std::unique_ptr<command_output> output = options.format->make(options, host->out);
-    file_run run{*host, io, options, filter};
+    file_run run{*host, io, options};
     try {
         output->begin();
         for (const std::string& name : options.files) {
@@ -61,7 +57,6 @@ int run_files(cli_host& io, const cli_options& options) {
         outcome.add(status_break);
     }
     host->out.flush();
-    filter.finish();
     if (std::uint16_t lost = host->out.first_failure()) {
         std::string_view why = error_message(lost);
         say(io.errors,

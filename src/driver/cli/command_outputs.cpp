@@ -157,7 +157,7 @@ int catalog_one_file(host_context& host, cli_host& io, catalog_writer& writer,
 }
 
 int report_one_file(host_context& host, cli_host& io, std::string_view name,
-                    const cli_options& options, report_filter& filter, messages& say) {
+                    const cli_options& options, messages& say) {
     bool image = is_image(name, options.kind);
     if (name != "-") {
         // The file is tried first, so that one which cannot be opened is said on standard error
@@ -167,10 +167,11 @@ int report_one_file(host_context& host, cli_host& io, std::string_view name,
         probe.close(host);
         host.pending.take();
     }
-    listing_mode mode = image ? listing_mode::image : options.mode;
-    filter.set_choice({!options.printer, !options.printer, mode == listing_mode::detail ? 1 : 2});
-    text_report_outcome outcome = list_as_report(host, host_name_of(name), mode, options.pause);
-    filter.finish();
+    report_choice choice{.mode = image ? listing_mode::image : options.mode,
+                         .pause = options.pause,
+                         .lf_line_ends = !options.printer,
+                         .pages = options.printer};
+    text_report_outcome outcome = list_as_report(host, host_name_of(name), choice);
     if (host.out.first_failure() != 0) return status_usage; // said once, at the end of the run
     if (outcome.status == status_ok) return status_ok;
     if (outcome.status == status_break && outcome.failure.kind == failure_kind::none)
@@ -189,7 +190,7 @@ class report_output final : public command_output {
   public:
     int file(file_run& run, std::string_view name) override {
         messages say(run.io.errors);
-        return report_one_file(run.host, run.io, name, run.options, run.filter, say);
+        return report_one_file(run.host, run.io, name, run.options, say);
     }
 };
 

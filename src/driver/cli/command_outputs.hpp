@@ -6,7 +6,6 @@
 #include "diff/diff_writer.hpp"
 #include "driver/cli/cli_command_line.hpp"
 #include "driver/cli/cli_options.hpp"
-#include "driver/cli/report_filter.hpp"
 #include "host/host_context.hpp"
 #include "xref/xref_writer.hpp"
 
@@ -15,7 +14,6 @@ struct file_run {
     host_context& host;
     cli_host& io;
     const cli_options& options;
-    report_filter& filter; // reshapes the text report on its way out
 };
 
 // What a run's output is made by: the legacy report of each file, or a writer fed by the catalog

@@ -2,6 +2,7 @@
 // the text report per file, and the exit statuses with their precedence.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,38 @@ TEST(cli_options, the_report_is_for_pipes_unless_printer) {
     EXPECT_EQ(lines_in(detail.out), lines_in(dumped) - 2 * detail_breaks);
     auto printer = run_cli({"--printer", "many.p22"});
     EXPECT_EQ(printer.out, paged.output);
+}
+
+// The legacy report as the second command line writes it by default: every page break (the form
+// feed line, the heading and the empty line behind it, or the dump's form feed and its heading)
+// left out, and LF for CR LF.
+std::string for_pipes(const std::string& legacy) {
+    std::string text = std::regex_replace(
+        legacy, std::regex("\f\r\n( nr  kind[^\r]*\r\n)?\r\n|\f     addr    code[^\r]*\r\n"), "");
+    return std::regex_replace(text, std::regex("\r\n"), "\n");
+}
+
+// The listing is laid out for pipes in every mode, long dumps and their page breaks included.
+TEST(cli_options, every_mode_is_laid_out_for_pipes) {
+    fixture::temp_dir dir;
+    fixture::library lib = small_library(70);
+    lib.entries[3].code = std::vector<std::uint8_t>(3000, 0x41);
+    lib.entries[5].params = {{.code = 0x0102, .size = 4}, {.code = 7, .size = 2}};
+    fixture::write_library(dir.path() / "big.p22", lib);
+    struct {
+        const char* mode;
+        const char* legacy;
+    } modes[] = {
+        {"lookup", "/l"}, {"all", "/a"}, {"params", "/p"}, {"compiler", "/c"}, {"detail", "/d"}};
+    for (auto [mode, legacy_option] : modes) {
+        auto legacy = fixture::run_in_process({"big.p22", legacy_option});
+        ASSERT_NE(legacy.output.find('\f'), std::string::npos) << mode;
+        auto run = run_cli({std::string("--mode=") + mode, "big.p22"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.find('\f'), std::string::npos) << mode;
+        EXPECT_EQ(run.out.find('\r'), std::string::npos) << mode;
+        EXPECT_EQ(run.out, for_pipes(legacy.output)) << mode;
+    }
 }
 
 TEST(cli_options, keys_are_waited_for_only_with_pause) {
