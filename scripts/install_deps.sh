@@ -3,12 +3,12 @@
 # packages that are missing, with apt-get (as root, or through sudo).
 set -euo pipefail
 # The build, the tests (GoogleTest, python3, strace), the clang, sanitizer and fuzz builds (clang and
-# its runtimes), the manual page (groff, man), the .deb package (dpkg-shlibdeps, file, lintian), the format
+# its runtimes), the manual page (groff, man, and mandoc for its lint), the .deb package (dpkg-shlibdeps, file, lintian), the format
 # check (clang-format 14), the micro-benchmarks, and the catalog (RapidJSON and xxHash, header-only
 # so the Windows build uses them too; jsonschema for the tests that validate every catalog), and the
 # cross-reference's graph and page (Graphviz renders it, headless Chromium driven by Selenium opens it). The
 # Windows build installs its own in .ci/windows.sh.
-needed=(cmake make g++ clang libgtest-dev libgmock-dev python3 groff-base man-db strace
+needed=(cmake make g++ clang libgtest-dev libgmock-dev python3 groff-base man-db mandoc strace
         libclang-rt-14-dev libbenchmark-dev dpkg-dev file lintian clang-format-14
         rapidjson-dev libxxhash-dev python3-jsonschema
         graphviz chromium chromium-driver python3-selenium)

@@ -7,6 +7,7 @@
 
 #include "driver/cli/cli_main.hpp"
 #include "driver/cli/cli_options.hpp"
+#include "driver/legacy/misplaced_options.hpp"
 #include "driver/legacy/run_program.hpp"
 #include "failure/end_of_program.hpp"
 #include "failure/error_messages.hpp"
@@ -70,6 +71,11 @@ int run_main(int argc, char** argv) {
         arguments.assign(argv + 1, argv + argc);
     } catch (const std::bad_alloc&) {
         return heap_overflow_at_start();
+    }
+    try {
+        if (auto note = misplaced_options_note(arguments)) say_on_standard_error(*note);
+    } catch (const std::bad_alloc&) {
+        // The note is a courtesy; the run goes on without it.
     }
     int status = run_program(arguments, host->context());
     if (std::uint16_t lost = host->context().out.first_failure()) report_lost_output(lost);

@@ -2,7 +2,8 @@
 
 #include "text/format.hpp"
 
-runtime_error_line bare_runtime_error_line(std::uint16_t exit_code, error_address address) {
+runtime_error_line bare_runtime_error_line(std::uint16_t exit_code, error_address address,
+                                           std::string_view line_end) {
     runtime_error_line line;
     auto add = [&](std::string_view piece) {
         for (char c : piece)
@@ -17,7 +18,8 @@ runtime_error_line bare_runtime_error_line(std::uint16_t exit_code, error_addres
     add(hex_digits_text(address.segment, 4));
     add(":");
     add(hex_digits_text(address.offset, 4));
-    add(".\r\n");
+    add(".");
+    add(line_end);
     return line;
 }
 
@@ -43,8 +45,8 @@ int end_of_program(host_context& host, failure_state& failure, const program_sto
     }
     host.out.flush();
     if (!chain.address.none())
-        host.out.write_direct(
-            bare_runtime_error_line(static_cast<std::uint16_t>(chain.exit_code), chain.address)
-                .view());
+        host.out.write_direct(bare_runtime_error_line(static_cast<std::uint16_t>(chain.exit_code),
+                                                      chain.address, host.out.line_end_text())
+                                  .view());
     return static_cast<std::uint16_t>(chain.exit_code) & 0xFF;
 }

@@ -14,7 +14,8 @@ struct runtime_error_line {
     std::size_t used = 0;
     std::string_view view() const { return {text, used}; }
 };
-runtime_error_line bare_runtime_error_line(std::uint16_t exit_code, error_address address);
+runtime_error_line bare_runtime_error_line(std::uint16_t exit_code, error_address address,
+                                           std::string_view line_end = "\r\n");
 
 // The one end of every run: runs the exit procedures from the front of the chain, writes out
 // standard output, writes the "Runtime error" line of a fault that no procedure reported, and

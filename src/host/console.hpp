@@ -53,7 +53,15 @@ class console_output {
         put_marked(text);
     }
     control_filter file_text_filter() const { return file_text_filter_; }
-    void line_end() { put(std::string_view("\r\n", 2)); }
+    // How lines end: CR LF, as the legacy report has them, or LF alone, for a screen or a pipe.
+    void set_lf_line_ends(bool lf) { line_end_ = lf ? std::string_view("\n") : "\r\n"; }
+    std::string_view line_end_text() const { return line_end_; }
+    void line_end() { put(line_end_); }
+    // The line end written at `at`, for a piece laid out in place; returns the end of it.
+    char* put_line_end(char* at) const {
+        std::memcpy(at, line_end_.data(), line_end_.size());
+        return at + line_end_.size();
+    }
     void line(std::string_view text) {
         put(text);
         line_end();
@@ -106,6 +114,7 @@ class console_output {
     pending_io_result& pending_;
     output_sink& sink_;
     control_filter file_text_filter_;
+    std::string_view line_end_ = "\r\n";
     std::size_t used_ = 0;
     std::uint16_t first_failure_ = 0;
     char buffer_[capacity];

@@ -36,14 +36,34 @@ constexpr std::size_t most_per_line = dump_line_width;
 // A code area is shorter than 2^32 bytes, so its offsets fit the kernel's 32 bits.
 static_assert(std::int64_t{65535} * 65535 < (std::int64_t{1} << 32));
 
-// The form feed and the alternate heading behind a dump line end that opens a page, then the
-// address of the line at `j`.
-void put_page_break(console_output& out, std::int64_t j) {
-    out.put("\f");
-    out.line(page_dump_heading);
+// The form feed and the alternate heading behind a dump line end that opens a page (without pages,
+// nothing), then the address of the line at `j`.
+void put_page_break(listing_context& ctx, std::int64_t j) {
+    console_output& out = ctx.out();
+    if (ctx.pages) {
+        out.put("\f");
+        out.line(page_dump_heading);
+    }
     char address[dump_address_width];
     put_dump_address(address, static_cast<std::uint32_t>(j));
     out.put(std::string_view(address, dump_address_width));
+}
+
+// The dump kernel's lines, which end in CR LF, with LF alone, moved up in place; returns their
+// length.
+std::size_t to_lf_line_ends(char* text, std::size_t lines) {
+    constexpr std::size_t cells = dump_line_width - dump_address_width - 2;
+    char* to = text;
+    const char* from = text;
+    for (std::size_t i = 0; i < lines; ++i) {
+        std::memmove(to, from, cells);
+        to += cells;
+        from += cells + 1; // the CR
+        std::memmove(to, from, 1 + dump_address_width);
+        to += 1 + dump_address_width;
+        from += 1 + dump_address_width;
+    }
+    return static_cast<std::size_t>(to - text);
 }
 
 // Up to `lines` whole lines from offset `j` on (a multiple of 16), of which only the last line end
@@ -59,13 +79,14 @@ std::size_t put_whole_lines(listing_context& ctx, dump_path path, const unsigned
         if (taken > fit) taken = fit;
         dump_lines(path, into, bytes, taken, static_cast<std::uint32_t>(j));
         std::size_t length = taken * dump_line_width;
+        if (out.line_end_text().size() == 1) length = to_lf_line_ends(into, taken);
         // At a page break the next address comes behind the heading.
         if (taken == lines && last_opens_page) length -= dump_address_width;
         out.commit(length);
     }
     ctx.state.line_count = static_cast<std::uint16_t>(ctx.state.line_count + taken);
     if (taken == lines && last_opens_page)
-        put_page_break(out, j + static_cast<std::int64_t>(16 * taken));
+        put_page_break(ctx, j + static_cast<std::int64_t>(16 * taken));
     return taken;
 }
 
@@ -100,8 +121,7 @@ std::int64_t dump_bytes(listing_context& ctx, dump_path path, const unsigned cha
         j += static_cast<std::int64_t>(piece);
         bool page_break = false;
         if ((j & 15) == 0) {
-            std::memcpy(at, "\r\n", 2);
-            at += 2;
+            at = out.put_line_end(at);
             page_break = count_detail_line(ctx);
             if (!page_break) {
                 put_dump_address(at, static_cast<std::uint32_t>(j));
@@ -109,7 +129,7 @@ std::int64_t dump_bytes(listing_context& ctx, dump_path path, const unsigned cha
             }
         }
         if (reserved) out.commit(static_cast<std::size_t>(at - start));
-        if (page_break) put_page_break(out, j);
+        if (page_break) put_page_break(ctx, j);
     }
     return j;
 }

@@ -26,7 +26,7 @@ void write_all_line(listing_context& ctx, const external_record& record) {
         at = put_shown_name(at, record.ext_name, out.file_text_filter());
         at = put_text(at, "  external called ");
         at = put_decimal_right(at, record.ext_uses, 3);
-        return put_text(at, " time(s)\r\n");
+        return out.put_line_end(put_text(at, " time(s)"));
     });
 }
 

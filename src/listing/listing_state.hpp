@@ -32,6 +32,9 @@ struct listing_context {
     library_cursor cursor{host, state.library_file};
     // Where a stop that the report itself leaves silent is said; none: it is not said.
     output_sink* notes = nullptr;
+    // Pages of 60 lines with their headings behind form feeds, as the legacy report has them;
+    // without, only the first page's heading.
+    bool pages = true;
 
     console_output& out() { return host.out; }
 };

@@ -55,7 +55,8 @@ char* put_first_piece(char* at, const listing_context& ctx, const module_descrip
 }
 
 // The object date and time, the time-mark flag, the version and the size.
-char* put_last_piece(char* at, const module_descriptor& d, object_stamp stamp) {
+char* put_last_piece(char* at, const module_descriptor& d, object_stamp stamp,
+                     const console_output& out) {
     bool data_module = d.work == work_data;
     at = put_date(at, data_module ? d.entry_aux : stamp.object_date);
     *at++ = ':';
@@ -86,8 +87,7 @@ char* put_last_piece(char* at, const module_descriptor& d, object_stamp stamp) {
         }
         at = put_text(at, text);
     }
-    std::memcpy(at, "\r\n", 2);
-    return at + 2;
+    return out.put_line_end(at);
 }
 } // namespace
 
@@ -109,5 +109,5 @@ void write_module_line(listing_context& ctx, const module_entry& entry, std::uin
     }
     object_stamp stamp = read_object_stamp(ctx.cursor);
     check_step(ctx, d);
-    out.put_laid_out(most_per_piece, [&](char* at) { return put_last_piece(at, d, stamp); });
+    out.put_laid_out(most_per_piece, [&](char* at) { return put_last_piece(at, d, stamp, out); });
 }

@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t most_per_line = 96;
 
 // "  NN: kind    class         size bytes" for the parameter numbered `nr`.
-char* put_param_line(char* at, unsigned nr, const param_pair& pair) {
+char* put_param_line(char* at, unsigned nr, const param_pair& pair, const console_output& out) {
     decoded_param param = decode_param(pair.param_code);
     std::memset(at, ' ', 13);
     at = put_decimal_right(at + 13, nr, 2);
@@ -29,14 +29,15 @@ char* put_param_line(char* at, unsigned nr, const param_pair& pair) {
             *at++ = ' ';
     }
     at = put_decimal_right(at, pair.param_size, 6);
-    return put_text(at, " bytes\r\n");
+    return out.put_line_end(put_text(at, " bytes"));
 }
 } // namespace
 
 void print_param_table(listing_context& ctx, const param_table& table) {
     for (std::uint16_t i = 0; i < table.count; ++i) {
         count_line(ctx);
-        ctx.out().put_laid_out(
-            most_per_line, [&](char* at) { return put_param_line(at, i + 1u, table.pairs[i]); });
+        ctx.out().put_laid_out(most_per_line, [&](char* at) {
+            return put_param_line(at, i + 1u, table.pairs[i], ctx.out());
+        });
     }
 }

@@ -221,7 +221,9 @@ TEST(diff, statuses_like_diff) {
         {{"--diff", "cut.p22", "old.p22"}, 2, "cut.p22: cut short"},
         {{"--diff", "old.p22"}, 2, "--diff compares two files"},
         {{"--diff", "old.p22", "new.p22", "new.p22"}, 2, "--diff compares two files"},
-        {{"--diff", "--format=csv", "old.p22", "new.p22"}, 2, "--diff writes text or json"},
+        {{"--diff", "--format=csv", "old.p22", "new.p22"},
+         2,
+         "invalid argument 'csv' for '--format' with --diff"},
     };
     for (const auto& c : cases) {
         auto run = run_cli(c.arguments);

@@ -45,6 +45,9 @@ class bash_completion(unittest.TestCase):
         self.assertIn("--mode=", complete("--"))
         self.assertEqual(complete("--x"), ["--xref"])
         self.assertEqual(complete("--xref", "--fa"), ["--fail-unresolved"])
+        self.assertEqual(complete("--pr"), ["--printer"])
+        # A first argument of "-" and a letter chooses the long options too.
+        self.assertEqual(complete("-V", "--x"), ["--xref"])
 
     def test_the_values_of_format_and_mode(self):
         formats = ["csv", "json", "jsonl", "text", "tsv"]
@@ -61,6 +64,8 @@ class bash_completion(unittest.TestCase):
             (("--mode", ""), ["all", "compiler", "detail", "lookup", "params"]),
             (("--xref", "--format", "=", ""), ["dot", "html", "json", "text"]),
             (("--diff", "--format="), ["--format=json", "--format=text"]),
+            (("-f", ""), formats),
+            (("--xref", "-f", "d"), ["dot"]),
         ]
         for words, expected in cases:
             with self.subTest(words=words):

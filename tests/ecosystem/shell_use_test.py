@@ -94,11 +94,38 @@ class shell_use(unittest.TestCase):
         if not shutil.which("groff"):
             self.skipTest("groff is not installed")
         page = os.path.join(source, "docs", "rizizazi.1")
-        result = subprocess.run(["groff", "-ww", "-man", "-Tutf8", "-z", page], capture_output=True,
-                                env={"PATH": os.environ.get("PATH", ""), "LC_ALL": "C"})
+        env = {"PATH": os.environ.get("PATH", ""), "LC_ALL": "C"}
+        result = subprocess.run(["groff", "-ww", "-man", "-Tutf8", "-P-cbou", page],
+                                capture_output=True, env=env)
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stderr, b"")
+        text = result.stdout.decode()
+        # The synopsis: one usage a line, every one the program's name and plain text.
+        synopsis = text[text.index("\nSYNOPSIS\n") + 10:text.index("\nDESCRIPTION\n")]
+        usages = [line.strip() for line in synopsis.splitlines() if line.strip()]
+        self.assertEqual(len(usages), 7, synopsis)
+        for usage in usages:
+            self.assertTrue(usage.startswith("rizizazi"), usage)
+            self.assertNotRegex(usage, r"\\|\.br|\.[A-Z]{1,2}\b|\brizizazi\b.*\brizizazi\b")
+            self.assertLessEqual(len(usage) + 7, 80, usage)
+        if not shutil.which("mandoc"):
+            self.skipTest("mandoc is not installed")
+        lint = subprocess.run(["mandoc", "-Tlint", page], capture_output=True, env=env)
+        self.assertEqual(lint.stdout + lint.stderr, b"")
+        self.assertEqual(lint.returncode, 0)
 
+    def test_a_long_option_behind_the_library_changes_nothing_but_a_note(self):
+        plain = run(["demo.p22", "/a"], self.dir)
+        for behind in (["--format=json"], ["/a", "--xref", "x y"]):
+            late = run(["demo.p22"] + behind, self.dir)
+            self.assertEqual(late.stdout, run(["demo.p22"] + [w for w in behind if w == "/a"],
+                                              self.dir).stdout)
+            self.assertEqual(late.returncode, plain.returncode)
+            self.assertEqual(late.stderr.count(b"\n"), 1, late.stderr)
+        late = run(["demo.p22", "--format=json"], self.dir)
+        self.assertEqual(late.stderr, b"rizizazi: '--format=json' after the library is not an "
+                                      b"option here; write: rizizazi --format=json demo.p22\n")
+        self.assertEqual(run(["demo.p22"], self.dir).stderr, b"")
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"])

@@ -1,17 +1,8 @@
 #include "driver/cli/cli_options.hpp"
 
-#include "driver/cli/command_rules.hpp"
+#include <algorithm>
 
 namespace {
-struct named_format {
-    std::string_view name;
-    output_format format;
-};
-constexpr named_format formats[] = {{"text", output_format::text},   {"json", output_format::json},
-                                    {"jsonl", output_format::jsonl}, {"csv", output_format::csv},
-                                    {"tsv", output_format::tsv},     {"dot", output_format::dot},
-                                    {"html", output_format::html}};
-
 struct named_mode {
     std::string_view name;
     listing_mode mode;
@@ -22,100 +13,275 @@ constexpr named_mode modes[] = {{"lookup", listing_mode::lookup},
                                 {"compiler", listing_mode::compiler},
                                 {"detail", listing_mode::detail}};
 
-template <class table>
-auto find_named(const table& names, std::string_view name) -> decltype(&names[0]) {
-    for (const auto& entry : names)
-        if (entry.name == name) return &entry;
-    return nullptr;
-}
-
 std::string quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
 }
 
-// One option word; `next` is the argument behind it, taken for a value written apart from its
-// option. Returns an error text, or nothing.
-std::optional<std::string> apply_option(std::string_view word, const std::string_view* next,
-                                        std::size_t& used, cli_options& options) {
-    std::string_view name = word;
-    std::optional<std::string_view> value;
-    if (std::size_t equals = word.find('='); equals != std::string_view::npos) {
-        name = word.substr(0, equals);
-        value = word.substr(equals + 1);
+// One option as it was given, with its argument.
+struct given_option {
+    const option_row* row;
+    std::string_view value;
+};
+
+// The options and files of the arguments, in their order, or the first error in getopt_long's
+// words.
+struct scanned {
+    std::vector<given_option> options;
+    std::vector<std::string> files;
+    std::optional<std::string> error;
+};
+
+// The row a long option's name names: its own, or the one option whose name it begins.
+std::optional<std::string> find_long(std::string_view name, const option_row*& found) {
+    std::vector<const option_row*> candidates;
+    for (const option_row& row : option_rows()) {
+        if (row.long_name == name) {
+            found = &row;
+            return std::nullopt;
+        }
+        if (row.long_name.starts_with(name)) candidates.push_back(&row);
     }
-    bool takes_value = name == "--format" || name == "--mode";
-    if (!takes_value && value) return "option " + quoted(name) + " takes no value";
-    if (takes_value && !value) {
-        if (!next) return "option " + quoted(name) + " needs a value";
-        value = *next;
-        ++used;
+    if (candidates.size() == 1) {
+        found = candidates.front();
+        return std::nullopt;
     }
-    if (name == "--format") {
-        const named_format* format = find_named(formats, *value);
-        if (!format)
-            return "bad value " + quoted(*value) +
-                   " for --format (text, json, jsonl, csv, tsv, dot or html)";
-        options.format = format->format;
-    } else if (name == "--mode") {
-        const named_mode* mode = find_named(modes, *value);
-        if (!mode)
-            return "bad value " + quoted(*value) +
-                   " for --mode (lookup, all, params, compiler or detail)";
-        options.mode = mode->mode;
-    } else if (name == "--help" || name == "-h") {
-        options.help = true;
-    } else if (name == "--version") {
-        options.version = true;
-    } else if (name == "--image") {
-        options.kind = forced_kind::image;
-    } else if (name == "--library") {
-        options.kind = forced_kind::library;
-    } else if (name == "--pause") {
-        options.pause = true;
-    } else if (name == "--lf") {
-        options.lf = true;
-    } else if (name == "--no-pages") {
-        options.no_pages = true;
-    } else if (name == "--xref" || name == "--diff") {
-        cli_command command = name == "--xref" ? cli_command::xref : cli_command::diff;
-        if (options.command != cli_command::catalog && options.command != command)
-            return std::string("--xref and --diff cannot be combined");
-        options.command = command;
-    } else if (name == "--fail-unresolved") {
-        options.fail_unresolved = true;
-    } else {
-        return "unknown option " + quoted(name);
+    std::string shown = "--" + std::string(name);
+    if (candidates.empty()) return std::nullopt;
+    std::string text = "option " + quoted(shown) + " is ambiguous; possibilities:";
+    for (const option_row* row : candidates)
+        text += " " + quoted("--" + std::string(row->long_name));
+    return text;
+}
+
+// A word that begins with "--": the option, its argument from the word or from the next one.
+std::optional<std::string> scan_long(std::span<const std::string_view> arguments, std::size_t& i,
+                                     scanned& out) {
+    std::string_view word = arguments[i].substr(2);
+    std::size_t equals = word.find('=');
+    std::string_view name = word.substr(0, equals);
+    const option_row* row = nullptr;
+    if (auto ambiguous = find_long(name, row)) return ambiguous;
+    if (!row) return "unrecognized option " + quoted(arguments[i]);
+    std::string full = "--" + std::string(row->long_name);
+    if (row->argument.empty()) {
+        if (equals != std::string_view::npos)
+            return "option " + quoted(full) + " doesn't allow an argument";
+        out.options.push_back({row, {}});
+        return std::nullopt;
+    }
+    if (equals != std::string_view::npos) {
+        out.options.push_back({row, word.substr(equals + 1)});
+        return std::nullopt;
+    }
+    if (i + 1 >= arguments.size()) return "option " + quoted(full) + " requires an argument";
+    out.options.push_back({row, arguments[++i]});
+    return std::nullopt;
+}
+
+const option_row* find_short(char letter) {
+    for (const option_row& row : option_rows())
+        if (row.short_name == letter) return &row;
+    return nullptr;
+}
+
+// A word of short options, "-hV" or "-fjson" or "-f json".
+std::optional<std::string> scan_short(std::span<const std::string_view> arguments, std::size_t& i,
+                                      scanned& out) {
+    std::string_view word = arguments[i];
+    for (std::size_t at = 1; at < word.size(); ++at) {
+        const option_row* row = find_short(word[at]);
+        if (!row) return "invalid option -- " + quoted(word.substr(at, 1));
+        if (row->argument.empty()) {
+            out.options.push_back({row, {}});
+            continue;
+        }
+        if (at + 1 < word.size()) {
+            out.options.push_back({row, word.substr(at + 1)});
+        } else if (i + 1 < arguments.size()) {
+            out.options.push_back({row, arguments[++i]});
+        } else {
+            return "option requires an argument -- " + quoted(word.substr(at, 1));
+        }
+        break;
     }
     return std::nullopt;
+}
+
+scanned scan(std::span<const std::string_view> arguments) {
+    scanned out;
+    bool options_end = false;
+    for (std::size_t i = 0; i < arguments.size() && !out.error; ++i) {
+        std::string_view word = arguments[i];
+        if (options_end || word == "-" || !word.starts_with("-")) {
+            out.files.emplace_back(word);
+        } else if (word == "--") {
+            options_end = true;
+        } else if (word.starts_with("--")) {
+            out.error = scan_long(arguments, i, out);
+        } else {
+            out.error = scan_short(arguments, i, out);
+        }
+    }
+    return out;
+}
+
+std::string word_list(std::span<const std::string_view> words) {
+    std::string text;
+    for (std::string_view word : words)
+        text += (text.empty() ? "" : ", ") + std::string(word);
+    return text;
+}
+
+std::string format_words(cli_command command) {
+    std::vector<std::string_view> words;
+    for (const format_row& row : format_rows())
+        if (row.command == command) words.push_back(row.word);
+    return word_list(words);
+}
+
+// What the run was asked to make, as the usage error names it.
+std::string chosen_output(const cli_options& options) {
+    if (options.command != cli_command::catalog)
+        return std::string(command_option(options.command));
+    if (options.format->legacy_report) return "the text report";
+    return "--format=" + std::string(options.format->word);
+}
+
+std::uint8_t chosen_scope(const cli_options& options) {
+    switch (options.command) {
+    case cli_command::xref:
+        return in_xref;
+    case cli_command::diff:
+        return in_diff;
+    case cli_command::catalog:
+        break;
+    }
+    return options.format->legacy_report ? in_report : in_catalog;
+}
+
+std::optional<std::string> apply(const given_option& given, cli_options& options) {
+    switch (given.row->id) {
+    case option_id::mode: {
+        auto it = std::find_if(std::begin(modes), std::end(modes),
+                               [&](const named_mode& m) { return m.name == given.value; });
+        if (it == std::end(modes)) {
+            std::vector<std::string_view> words;
+            for (const named_mode& m : modes)
+                words.push_back(m.name);
+            return "invalid argument " + quoted(given.value) +
+                   " for '--mode' (valid: " + word_list(words) + ")";
+        }
+        options.mode = it->mode;
+        break;
+    }
+    case option_id::image:
+        options.kind = forced_kind::image;
+        break;
+    case option_id::library:
+        options.kind = forced_kind::library;
+        break;
+    case option_id::pause:
+        options.pause = true;
+        break;
+    case option_id::printer:
+        options.printer = true;
+        break;
+    case option_id::xref:
+        options.command = cli_command::xref;
+        break;
+    case option_id::diff:
+        options.command = cli_command::diff;
+        break;
+    case option_id::fail_unresolved:
+        options.fail_unresolved = true;
+        break;
+    case option_id::help:
+        options.help = true;
+        break;
+    case option_id::version:
+        options.version = true;
+        break;
+    case option_id::format:
+    case option_id::lf:
+    case option_id::no_pages:
+        break; // the format is chosen once the command is known; LF and no pages are the default
+    }
+    return std::nullopt;
+}
+
+bool contradicts(const option_row& a, const option_row& b) {
+    return std::find(std::begin(a.contradicts), std::end(a.contradicts), b.long_name) !=
+           std::end(a.contradicts);
+}
+
+// The options that contradict each other, and those that do not apply to what the run makes.
+std::optional<std::string> check_rules(const std::vector<given_option>& given,
+                                       const cli_options& options) {
+    for (std::size_t i = 0; i < given.size(); ++i)
+        for (std::size_t j = i + 1; j < given.size(); ++j)
+            if (contradicts(*given[i].row, *given[j].row))
+                return "--" + std::string(given[i].row->long_name) + " and --" +
+                       std::string(given[j].row->long_name) + " cannot be combined";
+    std::uint8_t scope = chosen_scope(options);
+    for (const given_option& g : given)
+        if ((g.row->applies & scope) == 0)
+            return "--" + std::string(g.row->long_name) + " does not apply to " +
+                   chosen_output(options);
+    if (options.command == cli_command::diff && options.files.size() != 2)
+        return std::string("--diff compares two files: --diff OLD NEW");
+    return std::nullopt;
+}
+
+std::optional<std::string> choose_format(const std::vector<given_option>& given,
+                                         cli_options& options) {
+    options.format = &default_format(options.command);
+    std::optional<std::string_view> word;
+    for (const given_option& g : given)
+        if (g.row->id == option_id::format) word = g.value;
+    if (!word) return std::nullopt;
+    if (const format_row* row = find_format(options.command, *word)) {
+        options.format = row;
+        return std::nullopt;
+    }
+    std::string with = options.command == cli_command::catalog
+                           ? std::string()
+                           : " with " + std::string(command_option(options.command));
+    std::string text = "invalid argument " + quoted(*word) + " for '--format'" + with +
+                       " (valid: " + format_words(options.command) + ")";
+    for (const format_row& row : format_rows())
+        if (row.word == *word && row.command != cli_command::catalog)
+            return text + "; " + std::string(row.word) + " goes with " +
+                   std::string(command_option(row.command));
+    return text;
 }
 } // namespace
 
 bool chooses_cli_command_line(std::string_view first_argument) {
-    return first_argument.starts_with("--") || first_argument == "-h";
+    if (first_argument.size() < 2 || first_argument[0] != '-') return false;
+    char second = first_argument[1];
+    return second == '-' || (second >= 'a' && second <= 'z') || (second >= 'A' && second <= 'Z');
 }
 
 parsed_options parse_cli_options(std::span<const std::string_view> arguments) {
     parsed_options parsed;
-    bool options_end = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string_view word = arguments[i];
-        if (options_end || word == "-" || !word.starts_with("-")) {
-            parsed.options.files.emplace_back(word);
-            continue;
-        }
-        if (word == "--") {
-            options_end = true;
-            continue;
-        }
-        const std::string_view* next = i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
-        std::size_t used = 0;
-        if (auto error = apply_option(word, next, used, parsed.options)) {
+    scanned found = scan(arguments);
+    if (found.error) {
+        parsed.error = std::move(found.error);
+        return parsed;
+    }
+    cli_options& options = parsed.options;
+    options.files = std::move(found.files);
+    for (const given_option& given : found.options)
+        if (auto error = apply(given, options)) {
             parsed.error = std::move(error);
             return parsed;
         }
-        i += used;
+    if (auto error = choose_format(found.options, options)) {
+        if (!options.help && !options.version) parsed.error = std::move(error);
+        return parsed;
     }
-    parsed.error = check_command_options(parsed.options);
+    if (options.help || options.version) return parsed;
+    parsed.error = check_rules(found.options, options);
     return parsed;
 }
 

@@ -6,32 +6,32 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/cli/cli_registry.hpp"
 #include "listing/listing_mode.hpp"
 
-// The long-option command line. Its few options are parsed here by hand: each is a word with at
-// most one value, and doing it in these lines keeps every message, and the status it ends with,
-// exactly as the manual states them.
+// The second command line's options, taken as getopt_long takes them: options and files in any
+// order up to a "--", a long option by any unique prefix of its name, its argument behind "=" or
+// in the next word, short options alone or clustered with the argument of the last one behind it.
+// A repeated option takes the last value. Then the rules of the registry: which options go with
+// the chosen command and format, and which contradict each other.
 
-enum class output_format : std::uint8_t { text, json, jsonl, csv, tsv, dot, html };
-// What a run makes of its files: the catalog or report, their cross-reference, or a comparison.
-enum class cli_command : std::uint8_t { catalog, xref, diff };
 enum class forced_kind : std::uint8_t { by_name, image, library };
 
 struct cli_options {
-    output_format format = output_format::text;
+    cli_command command = cli_command::catalog;
+    const format_row* format = &format_rows()[0]; // never null once parsed
     listing_mode mode = listing_mode::lookup;
     forced_kind kind = forced_kind::by_name;
     bool pause = false;
-    bool lf = false;
-    bool no_pages = false;
+    bool printer = false; // the legacy report's bytes: CR LF, pages, form feeds
     bool help = false;
     bool version = false;
-    cli_command command = cli_command::catalog;
     bool fail_unresolved = false;   // --xref: status 3 when a name called is defined nowhere
     std::vector<std::string> files; // as given; "-" is standard input
 };
 
-// True when the first argument chooses this command line over the legacy one.
+// True when the first argument chooses this command line over the legacy one: a "-" followed by
+// a letter or by a second "-".
 bool chooses_cli_command_line(std::string_view first_argument);
 
 // The options, or the text of the usage error (without the program name or the hint).

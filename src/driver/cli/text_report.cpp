@@ -5,11 +5,13 @@
 #include "failure/stop.hpp"
 #include "listing/list_library.hpp"
 
-text_report_outcome list_as_report(host_context& host, std::string_view name, listing_mode mode,
-                                   bool pause) {
+text_report_outcome list_as_report(host_context& host, std::string_view name,
+                                   const report_choice& choice) {
     failure_state failure;
     listing_module run{host, failure};
-    listing_context ctx{host, failure, run.listing, mode, pause};
+    listing_context ctx{host, failure, run.listing, choice.mode, choice.pause};
+    ctx.pages = choice.pages;
+    host.out.set_lf_line_ends(choice.lf_line_ends);
     text_report_outcome outcome;
     try {
         install_listing_exit(run);

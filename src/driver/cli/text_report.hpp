@@ -13,5 +13,14 @@ struct text_report_outcome {
     read_failure failure; // what stopped the reader, when a read did
     std::uint16_t nr = 0; // the number of the entry the listing stood at
 };
-text_report_outcome list_as_report(host_context& host, std::string_view name, listing_mode mode,
-                                   bool pause);
+// How the report is asked for: its mode, whether it waits for keys, and how it is laid out (CR LF
+// and pages for a printer, as the legacy command line writes it; LF and one heading for a screen
+// or a pipe).
+struct report_choice {
+    listing_mode mode = listing_mode::lookup;
+    bool pause = false;
+    bool lf_line_ends = false;
+    bool pages = true;
+};
+text_report_outcome list_as_report(host_context& host, std::string_view name,
+                                   const report_choice& choice);

@@ -2,6 +2,7 @@
 // the text report per file, and the exit statuses with their precedence.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -28,34 +29,39 @@ int lines_in(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
+// A "-" followed by a letter or a second "-" chooses the second command line.
 TEST(cli_options, chosen_by_the_raw_first_argument_only) {
     struct {
         const char* first;
         bool chosen;
-    } cases[] = {{"--help", true}, {"-h", true},     {"--", true},       {"--x", true},
-                 {"-", false},     {"-H", false},    {"demo", false},    {"/a", false},
-                 {"-help", false}, {"lib-x", false}, {"paramin-", false}};
+    } cases[] = {{"--help", true}, {"-h", true},     {"--", true},        {"--x", true},
+                 {"-V", true},     {"-fjson", true}, {"-H", true},        {"-help", true},
+                 {"-", false},     {"-1", false},    {"-.x", false},      {"demo", false},
+                 {"/a", false},    {"lib-x", false}, {"paramin-", false}, {".\\-x", false}};
     for (auto [first, chosen] : cases)
         EXPECT_EQ(chooses_cli_command_line(first), chosen) << first;
 }
 
 TEST(cli_options, help_and_version_go_to_standard_output) {
-    for (const char* option : {"--help", "-h"}) {
+    for (const char* option : {"--help", "-h", "--he"}) {
         auto run = run_cli({option});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out.rfind("Usage: rizizazi [OPTION]... [FILE]...\n", 0), 0u) << option;
         EXPECT_NE(run.out.find("--format=FORMAT"), std::string::npos);
     }
-    auto run = run_cli({"--version"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "rizizazi 1.23.0\n");
+    for (const char* option : {"--version", "-V"}) {
+        auto run = run_cli({option});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.rfind("rizizazi 1.23.0\nCopyright (C) 2026 rizizazi developers\n", 0), 0u)
+            << run.out;
+    }
 }
 
 TEST(cli_options, a_usage_error_is_one_line_with_a_hint_and_status_2) {
     const std::vector<std::string> cases[] = {
         {"--bogus"},  {"--format=xml", "a"}, {"--mode=image", "a"}, {"--format"},
-        {"--lf=yes"}, {"-x", "a"},           {"--image", "-q"}};
+        {"--lf=yes"}, {"-x", "a"},           {"--image", "-q"},     {"--l", "a"}};
     for (const auto& arguments : cases) {
         auto run = run_cli(arguments);
         EXPECT_EQ(run.status, 2) << arguments[0];
@@ -197,7 +203,7 @@ TEST(cli_options, the_text_report_is_the_legacy_report_of_each_file) {
     } modes[] = {
         {"lookup", "/l"}, {"all", "/a"}, {"params", "/p"}, {"compiler", "/c"}, {"detail", "/d"}};
     for (auto [mode, legacy_option] : modes) {
-        auto run = run_cli({std::string("--mode=") + mode, "one.p22", "two.b22"});
+        auto run = run_cli({std::string("--mode=") + mode, "--printer", "one.p22", "two.b22"});
         EXPECT_EQ(run.status, 0) << mode;
         auto first = fixture::run_in_process({"one.p22", legacy_option});
         auto second = fixture::run_in_process({"two.b22", "/i"});
@@ -212,7 +218,7 @@ TEST(cli_options, the_text_report_is_the_legacy_report_of_each_file) {
     std::vector<std::uint8_t> cut = fixture::library_bytes(small_library(3));
     cut.resize(cut.size() - 1);
     fixture::write_file(dir.path() / "cut.p22", cut);
-    auto run = run_cli({"--mode=all", "cut.p22", "one.p22"});
+    auto run = run_cli({"--mode=all", "--printer", "cut.p22", "one.p22"});
     EXPECT_EQ(run.status, 1);
     auto legacy = fixture::run_in_process({"cut.p22", "/a"});
     auto after = fixture::run_in_process({"one.p22", "/a"});
@@ -220,12 +226,15 @@ TEST(cli_options, the_text_report_is_the_legacy_report_of_each_file) {
     EXPECT_NE(run.err.find("cut.p22: cut short at byte"), std::string::npos) << run.err;
 }
 
-TEST(cli_options, lf_and_no_pages_reshape_the_report_for_a_screen) {
+// Text for a screen or a pipe by default; --lf and --no-pages say the same, --printer asks for the
+// legacy bytes.
+TEST(cli_options, the_report_is_for_pipes_unless_printer) {
     fixture::temp_dir dir;
     fixture::write_library(dir.path() / "many.p22", small_library(130));
     auto paged = fixture::run_in_process({"many.p22"});
-    auto run = run_cli({"--lf", "--no-pages", "many.p22"});
+    auto run = run_cli({"many.p22"});
     EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run_cli({"--lf", "--no-pages", "many.p22"}).out, run.out);
     EXPECT_EQ(run.out.find('\r'), std::string::npos);
     EXPECT_EQ(run.out.find('\f'), std::string::npos);
     std::string heading = " nr  kind      name          source date";
@@ -235,15 +244,47 @@ TEST(cli_options, lf_and_no_pages_reshape_the_report_for_a_screen) {
     int page_breaks = static_cast<int>(std::count(paged.output.begin(), paged.output.end(), '\f'));
     EXPECT_EQ(page_breaks, 2);
     EXPECT_EQ(lines_in(run.out), lines_in(paged.output) - 3 * page_breaks);
-    auto detail = run_cli({"--no-pages", "--mode=detail", "many.p22"});
+    auto detail = run_cli({"--mode=detail", "many.p22"});
     auto legacy_detail = fixture::run_in_process({"many.p22", "/d"});
     EXPECT_EQ(detail.out.find('\f'), std::string::npos);
     const std::string& dumped = legacy_detail.output;
     int detail_breaks = static_cast<int>(std::count(dumped.begin(), dumped.end(), '\f'));
     EXPECT_GT(detail_breaks, 0);
     EXPECT_EQ(lines_in(detail.out), lines_in(dumped) - 2 * detail_breaks);
-    auto crlf = run_cli({"many.p22"});
-    EXPECT_EQ(crlf.out, paged.output);
+    auto printer = run_cli({"--printer", "many.p22"});
+    EXPECT_EQ(printer.out, paged.output);
+}
+
+// The legacy report as the second command line writes it by default: every page break (the form
+// feed line, the heading and the empty line behind it, or the dump's form feed and its heading)
+// left out, and LF for CR LF.
+std::string for_pipes(const std::string& legacy) {
+    std::string text = std::regex_replace(
+        legacy, std::regex("\f\r\n( nr  kind[^\r]*\r\n)?\r\n|\f     addr    code[^\r]*\r\n"), "");
+    return std::regex_replace(text, std::regex("\r\n"), "\n");
+}
+
+// The listing is laid out for pipes in every mode, long dumps and their page breaks included.
+TEST(cli_options, every_mode_is_laid_out_for_pipes) {
+    fixture::temp_dir dir;
+    fixture::library lib = small_library(70);
+    lib.entries[3].code = std::vector<std::uint8_t>(3000, 0x41);
+    lib.entries[5].params = {{.code = 0x0102, .size = 4}, {.code = 7, .size = 2}};
+    fixture::write_library(dir.path() / "big.p22", lib);
+    struct {
+        const char* mode;
+        const char* legacy;
+    } modes[] = {
+        {"lookup", "/l"}, {"all", "/a"}, {"params", "/p"}, {"compiler", "/c"}, {"detail", "/d"}};
+    for (auto [mode, legacy_option] : modes) {
+        auto legacy = fixture::run_in_process({"big.p22", legacy_option});
+        ASSERT_NE(legacy.output.find('\f'), std::string::npos) << mode;
+        auto run = run_cli({std::string("--mode=") + mode, "big.p22"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.find('\f'), std::string::npos) << mode;
+        EXPECT_EQ(run.out.find('\r'), std::string::npos) << mode;
+        EXPECT_EQ(run.out, for_pipes(legacy.output)) << mode;
+    }
 }
 
 TEST(cli_options, keys_are_waited_for_only_with_pause) {
@@ -258,10 +299,6 @@ TEST(cli_options, keys_are_waited_for_only_with_pause) {
     auto paused = run_cli({"--pause", "heavy.p22"}, {.keys = "xxxx"});
     EXPECT_EQ(paused.status, 0);
     EXPECT_EQ(paused.key_waits, 2); // the many uses, and the pause after the module
-    auto catalog = run_cli({"--pause", "--format=json", "heavy.p22"}, {.keys = "xxxx"});
-    EXPECT_EQ(catalog.key_waits, 0);
-    EXPECT_NE(catalog.out.find("\"warnings\":[\"external E is called 4001 times"),
-              std::string::npos);
 }
 
 TEST(cli_options, a_break_ends_the_run_with_255) {

@@ -1,0 +1,177 @@
+#include "driver/cli/cli_registry.hpp"
+
+#include "driver/cli/command_outputs.hpp"
+
+namespace {
+// The first row of each command is the format it writes without --format.
+constexpr format_row formats[] = {
+    {cli_command::catalog, "text",
+     [](const cli_options& o, console_output& out) { return make_report_output(o, out); }, true},
+    {cli_command::catalog, "json",
+     [](const cli_options&, console_output& out) {
+         return make_catalog_output(catalog_format::json, out);
+     }},
+    {cli_command::catalog, "jsonl",
+     [](const cli_options&, console_output& out) {
+         return make_catalog_output(catalog_format::jsonl, out);
+     }},
+    {cli_command::catalog, "csv",
+     [](const cli_options&, console_output& out) {
+         return make_catalog_output(catalog_format::csv, out);
+     }},
+    {cli_command::catalog, "tsv",
+     [](const cli_options&, console_output& out) {
+         return make_catalog_output(catalog_format::tsv, out);
+     }},
+    {cli_command::xref, "text",
+     [](const cli_options& o, console_output& out) {
+         return make_xref_output(xref_format::text, o, out);
+     }},
+    {cli_command::xref, "json",
+     [](const cli_options& o, console_output& out) {
+         return make_xref_output(xref_format::json, o, out);
+     }},
+    {cli_command::xref, "dot",
+     [](const cli_options& o, console_output& out) {
+         return make_xref_output(xref_format::dot, o, out);
+     }},
+    {cli_command::xref, "html",
+     [](const cli_options& o, console_output& out) {
+         return make_xref_output(xref_format::html, o, out);
+     }},
+    {cli_command::diff, "text",
+     [](const cli_options&, console_output& out) {
+         return make_diff_output(diff_format::text, out);
+     }},
+    {cli_command::diff, "json",
+     [](const cli_options&, console_output& out) {
+         return make_diff_output(diff_format::json, out);
+     }},
+};
+
+constexpr std::uint8_t report_only = in_report;
+
+constexpr option_row options[] = {
+    {option_id::format,
+     "format",
+     'f',
+     "FORMAT",
+     everywhere,
+     {},
+     "the output's format (below); the text report by default"},
+    {option_id::mode,
+     "mode",
+     0,
+     "MODE",
+     report_only,
+     {},
+     "the text report of a library: lookup (the default), all, params, compiler or detail; an "
+     "image file always gets the IMAGE report"},
+    {option_id::image,
+     "image",
+     0,
+     "",
+     everywhere,
+     {"library"},
+     "take every FILE as a crosslinked image file"},
+    {option_id::library,
+     "library",
+     0,
+     "",
+     everywhere,
+     {"image"},
+     "take every FILE as an object library (otherwise a name ending in .B22, in any case, is an "
+     "image file)"},
+    {option_id::pause,
+     "pause",
+     0,
+     "",
+     report_only,
+     {},
+     "wait for a key where the report pauses (no waits without it)"},
+    {option_id::lf,
+     "lf",
+     0,
+     "",
+     report_only,
+     {"printer"},
+     "LF line ends in the text report (the default)"},
+    {option_id::no_pages,
+     "no-pages",
+     0,
+     "",
+     report_only,
+     {"printer"},
+     "one page heading, no form feeds in the text report (the default)"},
+    {option_id::printer,
+     "printer",
+     0,
+     "",
+     report_only,
+     {"lf", "no-pages"},
+     "the text report as the legacy command line prints it: CR LF line ends, pages of 60 lines, "
+     "form feeds"},
+    {option_id::xref,
+     "xref",
+     0,
+     "",
+     everywhere,
+     {"diff"},
+     "cross-reference every FILE: names defined, their callers, names called but defined nowhere, "
+     "modules nothing calls"},
+    {option_id::diff,
+     "diff",
+     0,
+     "",
+     everywhere,
+     {"xref"},
+     "compare two files, OLD NEW: modules added, removed, changed"},
+    {option_id::fail_unresolved,
+     "fail-unresolved",
+     0,
+     "",
+     in_xref,
+     {},
+     "with --xref: exit status 3 when a name is unresolved"},
+    {option_id::help, "help", 'h', "", everywhere, {}, "show this help and exit"},
+    {option_id::version, "version", 'V', "", everywhere, {}, "show the version and exit"},
+};
+} // namespace
+
+std::span<const format_row> format_rows() {
+    return formats;
+}
+
+const format_row* find_format(cli_command command, std::string_view word) {
+    for (const format_row& row : formats)
+        if (row.command == command && row.word == word) return &row;
+    return nullptr;
+}
+
+const format_row& default_format(cli_command command) {
+    for (const format_row& row : formats)
+        if (row.command == command) return row;
+    return formats[0];
+}
+
+std::string_view command_option(cli_command command) {
+    switch (command) {
+    case cli_command::xref:
+        return "--xref";
+    case cli_command::diff:
+        return "--diff";
+    case cli_command::catalog:
+        break;
+    }
+    return "";
+}
+
+std::span<const option_row> option_rows() {
+    return options;
+}
+
+const option_row& row_of(option_id id) {
+    for (const option_row& row : options)
+        if (row.id == id) return row;
+    return options[0];
+}

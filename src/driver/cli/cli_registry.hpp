@@ -1,0 +1,74 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "host/console.hpp"
+
+// The second command line's commands, formats and options, each written once. The parser, the
+// usage text and the checks of which options go together read these tables; the manual and the
+// bash completion are checked against them.
+
+// What a run makes of its files: the catalog or report, their cross-reference, or a comparison.
+enum class cli_command : std::uint8_t { catalog, xref, diff };
+
+struct cli_options;
+class command_output;
+// Makes what writes a run's output to `out`, for the options the run was given.
+using output_factory = std::unique_ptr<command_output> (*)(const cli_options& options,
+                                                           console_output& out);
+
+// One format of one command: the word --format takes, and what writes it.
+struct format_row {
+    cli_command command;
+    std::string_view word;
+    output_factory make;
+    bool legacy_report = false; // the text report: the options of the legacy listing apply
+};
+std::span<const format_row> format_rows();
+// The row of `word` for `command`, or none when the command has no such format.
+const format_row* find_format(cli_command command, std::string_view word);
+// The format a command writes without --format: the first of its rows.
+const format_row& default_format(cli_command command);
+// The name --xref and --diff spell a command with ("" for the catalog).
+std::string_view command_option(cli_command command);
+
+enum class option_id : std::uint8_t {
+    format,
+    mode,
+    image,
+    library,
+    pause,
+    lf,
+    no_pages,
+    printer,
+    xref,
+    diff,
+    fail_unresolved,
+    help,
+    version,
+};
+
+// Where an option applies: a set of these bits.
+enum scope : std::uint8_t {
+    in_report = 1,  // the catalog command's text report
+    in_catalog = 2, // the catalog command's other formats
+    in_xref = 4,
+    in_diff = 8,
+    everywhere = in_report | in_catalog | in_xref | in_diff,
+};
+
+// One option. Options that later runs take (an output file, a number of jobs, a walk through
+// folders) are more rows: a long name, a short letter, an argument, where they apply.
+struct option_row {
+    option_id id;
+    std::string_view long_name; // without the leading "--"
+    char short_name;            // 0: none
+    std::string_view argument;  // the argument's name in the usage; "": the option takes none
+    std::uint8_t applies;       // scope bits
+    std::string_view contradicts[2];
+    std::string_view usage; // the usage text's description
+};
+std::span<const option_row> option_rows();
+const option_row& row_of(option_id id);

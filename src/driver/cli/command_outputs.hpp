@@ -1,0 +1,40 @@
+#pragma once
+#include <memory>
+#include <string_view>
+
+#include "catalog/catalog_writer.hpp"
+#include "diff/diff_writer.hpp"
+#include "driver/cli/cli_command_line.hpp"
+#include "driver/cli/cli_options.hpp"
+#include "host/host_context.hpp"
+#include "xref/xref_writer.hpp"
+
+// What one run has at hand for each of its files.
+struct file_run {
+    host_context& host;
+    cli_host& io;
+    const cli_options& options;
+};
+
+// What a run's output is made by: the legacy report of each file, or a writer fed by the catalog
+// walk of every file. `file` returns the file's status (0 read whole, 1 not read whole, 2 not
+// opened, 255 a break); `status` turns the run's worst status into its exit status.
+class command_output {
+  public:
+    virtual ~command_output() = default;
+    virtual void begin() {}
+    virtual int file(file_run& run, std::string_view name) = 0;
+    virtual void end() {}
+    virtual int status(int read_status) const { return read_status; }
+};
+
+std::unique_ptr<command_output> make_report_output(const cli_options& options, console_output& out);
+std::unique_ptr<command_output> make_catalog_output(catalog_format format, console_output& out);
+// --xref: with --fail-unresolved, status 3 in place of 0 when a name is unresolved.
+std::unique_ptr<command_output> make_xref_output(xref_format format, const cli_options& options,
+                                                 console_output& out);
+// --diff: as diff(1), 0 the same, 1 different, 2 a file missing or not read whole, 255 a break.
+std::unique_ptr<command_output> make_diff_output(diff_format format, console_output& out);
+
+// Whether a file is read as an image file: as forced, or by its name ending in .B22 in any case.
+bool taken_as_image(std::string_view name, forced_kind kind);
