@@ -11,7 +11,9 @@
 #include "driver/cli/text_report.hpp"
 #include "driver/cli/xref_diff_command.hpp"
 #include "failure/error_messages.hpp"
+#include "failure/key_service.hpp"
 #include "failure/stop.hpp"
+#include "host/break_flag.hpp"
 #include "host/host_context.hpp"
 #include "host/raw_file.hpp"
 #include "host/standard_streams.hpp"
@@ -113,6 +115,8 @@ std::uint16_t open_named(host_context& host, raw_file& file, std::string_view na
                          host_path_files& files, messages& say) {
     file.open(host, host_name_of(name));
     std::uint16_t code = host.pending.take();
+    // An open can wait (a FIFO with no writer yet); a break ends that wait and the run.
+    if (code != 0) poll_break();
     if (code != 0) say.say(shown_name(name) + ": " + refusal_text(files.last_refusal(), code));
     return code;
 }
@@ -194,7 +198,9 @@ int report_one_file(host_context& host, cli_host& io, std::string_view name,
     filter.finish();
     if (host.out.first_failure() != 0) return status_usage; // said once, at the end of the run
     if (outcome.status == status_ok) return status_ok;
-    if (outcome.status == status_break && outcome.failure.kind == failure_kind::none)
+    // A read that a break ended is the break, not a failure of the file.
+    if (outcome.status == status_break &&
+        (outcome.failure.kind == failure_kind::none || break_requested.load()))
         return status_break;
     if (!outcome.failure) {
         // Nothing was read wrong: the file could not be opened (or closed) where the report did.
@@ -245,18 +251,27 @@ int run_files(cli_host& io, const cli_options& options, messages& say) {
     try {
         if (writer) writer->begin();
         for (const std::string& name : options.files) {
+            poll_break();
             if (!writer)
                 outcome.add(report_one_file(*host, io, name, options, filter, say));
             else
                 outcome.add(catalog_one_file(*host, io, *writer, name, options, say));
             if (outcome.status == status_break || host->out.first_failure() != 0) break;
         }
-        if (writer && outcome.status != status_break) writer->end();
+        // A break that came as the last read ended leaves the document open: it never looks
+        // whole.
+        if (outcome.status != status_break) {
+            poll_break();
+            if (writer) writer->end();
+        }
     } catch (const program_stop&) {
         outcome.add(status_break);
     }
     host->out.flush();
     filter.finish();
+    // A break while the last of the output was written (into a pipe that had stopped taking it,
+    // say) ends the run as a break too.
+    if (break_requested.load()) outcome.add(status_break);
     if (std::uint16_t lost = host->out.first_failure()) {
         std::string_view why = error_message(lost);
         say.say("standard output: " + (why.empty()
