@@ -315,5 +315,50 @@ class address_space_limit(unittest.TestCase):
                         self.assertTrue(output.startswith(b"Runtime error 203 at "), where)
 
 
+class changed_while_read(unittest.TestCase):
+    """A library that another program cuts or grows while it is read is that file's error,
+    "changed while it was read", with status 1, in every format; the error says how far the walk
+    read."""
+
+    def test_a_file_cut_or_grown_while_its_output_waits(self):
+        many = b"".join(entry(b"M%05d" % i) for i in range(60000))  # 3.6 MB: mapped in windows
+        for arguments in (["--format=jsonl"], ["--format=json"], ["--format=csv"]):
+            for change in ("cut", "grown"):
+                with self.subTest(arguments=arguments, change=change), \
+                        tempfile.TemporaryDirectory() as folder:
+                    path = os.path.join(folder, "many.p22")
+                    with open(path, "wb") as f:
+                        f.write(many)
+                    reader, writer = os.pipe()
+                    fcntl.fcntl(writer, fcntl.F_SETPIPE_SZ, 4096)
+                    p = start(arguments + ["many.p22"], folder, stdout=writer)
+                    os.close(writer)
+                    # The output waits for its reader with most of the file still unread.
+                    first = os.read(reader, 16)
+                    time.sleep(0.3)
+                    with open(path, "r+b") as f:
+                        if change == "cut":
+                            f.truncate(len(many) // 2)
+                        else:
+                            f.seek(0, os.SEEK_END)
+                            f.write(many)
+                    with os.fdopen(reader, "rb") as rest:
+                        output = first + rest.read()
+                    errors = p.stderr.read()
+                    p.stderr.close()
+                    self.assertEqual(p.wait(timeout=60), 1, errors)
+                    self.assertEqual(errors, b"rizizazi: many.p22: changed while it was read\n")
+                    read = len(many) // 2 if change == "cut" else 2 * len(many)
+                    if arguments == ["--format=jsonl"]:
+                        last = json.loads(output.splitlines()[-1])
+                        self.assertEqual(last["record"], "error")
+                        self.assertEqual(last["message"], "changed while it was read")
+                        self.assertEqual(last["position"], read)
+                    if arguments == ["--format=json"]:
+                        error = json.loads(output)["files"][0]["error"]
+                        self.assertEqual(error["message"], "changed while it was read")
+                        self.assertEqual(error["position"], read)
+
+
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]], verbosity=2)

@@ -174,6 +174,10 @@ int catalog_one_file(host_context& host, cli_host& io, catalog_writer& writer,
     if (host.out.first_failure() != 0) return status_usage;
     writer.file_end(f, error);
     if (!error) return status_ok;
+    if (error->changed) {
+        say.say(shown_name(name) + ": " + *error->message);
+        return status_unread;
+    }
     std::string text = shown_name(name) + ": " + failure_text(cursor.failure());
     if (error->nr) text += " (entry " + std::to_string(*error->nr);
     if (error->entry_start) text += " at byte " + std::to_string(*error->entry_start) + ")";
