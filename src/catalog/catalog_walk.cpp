@@ -9,10 +9,14 @@
 #include "failure/error_messages.hpp"
 #include "failure/key_service.hpp"
 #include "failure/stop_texts.hpp"
+#include "host/dos_codes.hpp"
+#include "host/raw_file.hpp"
 #include "library/code_bytes.hpp"
 #include "text/format.hpp"
 
 namespace {
+
+constexpr std::string_view changed_while_read_text = "changed while it was read";
 
 // The digest of a code area of `length` bytes. A code area that comes in one piece (the common
 // case: it lies in the read buffer) is hashed in one call; one that comes in several goes through
@@ -127,7 +131,8 @@ catalog_error error_of(const read_failure& failure, const module_descriptor& d) 
     return error;
 }
 
-std::optional<catalog_error> walk_catalog(library_cursor& cursor, bool image,
+namespace {
+std::optional<catalog_error> walk_entries(library_cursor& cursor, bool image,
                                           catalog_module_sink& sink) {
     catalog_module m;
     m.library = !image;
@@ -149,6 +154,9 @@ std::optional<catalog_error> walk_catalog(library_cursor& cursor, bool image,
             if (!cursor.failed()) read_module(cursor, m, path);
         }
         if (cursor.failed()) {
+            // A read that a break ended (a terminal, an idle pipe) is the break, not a failure
+            // of the file.
+            poll_break();
             catalog_error error = error_of(cursor.failure(), m.entry.d);
             error.entry_start = m.entry.entry_start;
             error.nr = nr;
@@ -156,4 +164,19 @@ std::optional<catalog_error> walk_catalog(library_cursor& cursor, bool image,
         }
         if (!more || !sink.module(m)) return std::nullopt;
     }
+}
+} // namespace
+
+std::optional<catalog_error> walk_catalog(library_cursor& cursor, bool image,
+                                          catalog_module_sink& sink) {
+    raw_file& file = cursor.file();
+    file.note_version();
+    std::optional<catalog_error> error = walk_entries(cursor, image, sink);
+    if (!file.changed_while_read()) return error;
+    catalog_error changed;
+    changed.code = dos_code::read_fault;
+    changed.message = std::string(changed_while_read_text);
+    changed.position = file.read_up_to();
+    changed.changed = true;
+    return changed;
 }

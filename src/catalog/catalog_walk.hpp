@@ -27,6 +27,7 @@ struct catalog_error {
     std::optional<std::int64_t> position;
     std::optional<std::int64_t> entry_start;
     std::optional<std::uint64_t> nr;
+    bool changed = false; // the file changed while it was read: nothing read from it holds
 };
 
 class catalog_module_sink {
@@ -42,7 +43,8 @@ class catalog_module_sink {
 // Walks an open file from its start: a library as the ALL report walks it (externals and all), an
 // image file as the IMAGE report does, handing each whole module to `sink` as soon as it is read.
 // Returns the failure that ended the walk early, none when the file was read to its end or the
-// sink took no more. Never
+// sink took no more. A file that changed while it was walked (another size or time of change at
+// the end, or bytes cut away under a read) has that error, whatever else the walk met. Never
 // writes and never waits; a break request stops it as it stops the report.
 std::optional<catalog_error> walk_catalog(library_cursor& cursor, bool image,
                                           catalog_module_sink& sink);

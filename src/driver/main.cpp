@@ -11,6 +11,7 @@
 #include "driver/legacy/run_program.hpp"
 #include "failure/end_of_program.hpp"
 #include "failure/error_messages.hpp"
+#include "failure/exception_room.hpp"
 #include "host/standard_streams.hpp"
 #include "host/system_host.hpp"
 #include "text/format.hpp"
@@ -50,18 +51,26 @@ void report_lost_output(std::uint16_t lost) {
     line[used++] = '\n';
     write_on_standard_error({line, used});
 }
+
+// Memory ran out on the long command line: said without allocating. A run that could not finish
+// is trouble, as a file that could not be opened is.
+int cli_out_of_memory() {
+    write_on_standard_error("rizizazi: out of memory\n");
+    return cli_out_of_memory_status;
+}
 // The program's run, to its exit status; every object it made is gone when it returns.
 int run_main(int argc, char** argv) {
     system_host::prepare_process();
     // The raw first argument chooses the command line, before any parameter is collected.
-    if (argc > 1 && chooses_cli_command_line(argv[1])) {
+    bool cli = argc > 1 && chooses_cli_command_line(argv[1]);
+    // Where the runtime could not take its reserve for exceptions, the first allocation that
+    // failed would abort the process: memory has run out before anything could be done.
+    if (!room_for_exceptions()) return cli ? cli_out_of_memory() : heap_overflow_at_start();
+    if (cli) {
         try {
             return cli_main(argc, argv);
         } catch (const std::bad_alloc&) {
-            // Said without allocating: memory is what ran out. A run that could not finish is
-            // trouble, as a file that could not be opened is.
-            write_on_standard_error("rizizazi: out of memory\n");
-            return cli_out_of_memory_status;
+            return cli_out_of_memory();
         }
     }
     std::optional<system_host> host;

@@ -10,6 +10,14 @@ struct file_stamp {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
 
+// What tells one state of a regular file from another: its size and the time of its last change,
+// as finely as the host keeps it. A stream has none (size -1).
+struct file_version {
+    std::int64_t size = -1;
+    std::int64_t modified_ns = 0;
+    bool operator==(const file_version&) const = default;
+};
+
 // One open file as the operating system gives it: unbuffered reads, repositioning, size, close.
 // Each operation returns 0 or the DOS error code of its failure through `error`.
 class file_backend {
@@ -21,6 +29,11 @@ class file_backend {
     // Moves the next read to `position`. A stream can only move forward.
     virtual void seek(std::int64_t position, std::int64_t current, std::uint16_t& error) = 0;
     virtual file_stamp stamp(std::uint16_t& error) = 0;
+    // The file's version now; a host that cannot tell answers none, and nothing is compared.
+    virtual file_version version(std::uint16_t& error) {
+        (void)error;
+        return {};
+    }
     virtual std::uint16_t close() = 0;
 
     // A file with a size (not a stream) whose bytes can be read in place instead of copied:

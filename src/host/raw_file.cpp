@@ -26,6 +26,8 @@ void raw_file::open(host_context& host, std::string_view name) {
     at_eof_ = false;
     way_ = read_way::undecided;
     furthest_ = 0;
+    cut_seen_ = false;
+    noted_ = {};
 }
 
 void raw_file::close(host_context& host) {
@@ -66,6 +68,8 @@ bool raw_file::still_whole(host_context& host) {
     }
     if (now < furthest_) {
         // Bytes behind the new end read as zeros: what was listed from them is not the file's.
+        cut_seen_ = true;
+        cut_to_ = now;
         host.pending.set(dos_code::read_fault);
         return false;
     }
@@ -232,4 +236,26 @@ file_stamp raw_file::stamp(host_context& host) {
     file_stamp answer = backend_->stamp(error);
     if (error != 0) host.pending.set(error);
     return answer;
+}
+
+void raw_file::note_version() {
+    noted_ = {};
+    if (!backend_) return;
+    std::uint16_t error = 0;
+    file_version now = backend_->version(error);
+    if (error == 0) noted_ = now;
+}
+
+bool raw_file::changed_while_read() {
+    if (cut_seen_) return true;
+    if (!backend_ || noted_.size < 0) return false;
+    std::uint16_t error = 0;
+    file_version now = backend_->version(error);
+    if (error != 0 || now.size < 0 || now == noted_) return false;
+    // Bytes read behind the new end were the guard's zeros, not the file's.
+    if (now.size < read_up_to()) {
+        cut_seen_ = true;
+        cut_to_ = now.size;
+    }
+    return true;
 }

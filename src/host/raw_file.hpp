@@ -100,6 +100,19 @@ class raw_file {
     // code is left pending and the file counts as ended.
     bool at_end(host_context& host);
     file_stamp stamp(host_context& host);
+    // Notes the file's version as a walk of it begins, for changed_while_read.
+    void note_version();
+    // True when the file is not the one whose version was noted: its size or last change differs
+    // now, or a mapped window showed bytes that were cut away. A host that cannot tell, a stream,
+    // and a question that fails say false: nothing is compared.
+    bool changed_while_read();
+    // How far the file was read: the position up to which its bytes were taken from the host.
+    std::int64_t read_up_to() const {
+        std::int64_t at = buffer_start_ + static_cast<std::int64_t>(window_ ? next_ : end_);
+        if (at < furthest_) at = furthest_;
+        // Of a file cut under the walk, only the bytes it still has were read from it.
+        return cut_seen_ && cut_to_ < at ? cut_to_ : at;
+    }
 
   private:
     // A mapped window is read from memory, not from the cache a copy has just filled: a walk that
@@ -153,4 +166,7 @@ class raw_file {
     std::int64_t known_size_ = -1; // -1: a stream, when size_known_
     bool size_known_ = false;      // the host was asked once, and answered
     bool at_eof_ = false;          // the backend delivered 0 bytes at buffer_start_ + end_
+    bool cut_seen_ = false;        // a mapped window was found to reach behind the file's end
+    std::int64_t cut_to_ = 0;      // the file's size when the cut was found
+    file_version noted_;           // as note_version found it
 };

@@ -129,4 +129,7 @@ void list_library(listing_context& ctx, std::string_view name) {
         list_entry(ctx, entry);
     }
     close_library(ctx);
+    // A break that came as the last read ended (the writer of a pipe closing as it was asked
+    // for) is a break still: the listing does not end as if it were whole.
+    poll_break();
 }

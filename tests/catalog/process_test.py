@@ -3,14 +3,17 @@
 standard output, and the legacy command line left as it was.
 
 Usage: process_test.py RIZIZAZI."""
+import fcntl
 import json
 import os
 import pty
+import resource
 import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 binary = os.path.abspath(sys.argv[1])
@@ -148,6 +151,213 @@ class legacy(unittest.TestCase):
             done = run(arguments)
             self.assertEqual(done.returncode, status, arguments)
             self.assertNotIn(b"Usage: rizizazi [OPTION]", done.stdout)
+
+
+def start(arguments, folder, **options):
+    options.setdefault("stdin", subprocess.DEVNULL)
+    options.setdefault("stdout", subprocess.PIPE)
+    options.setdefault("stderr", subprocess.PIPE)
+    return subprocess.Popen([binary] + arguments, cwd=folder, env=environment, **options)
+
+
+def looks_whole(output):
+    """Whether a JSON document on standard output parses as one whole document."""
+    try:
+        json.loads(output)
+        return True
+    except ValueError:
+        return False
+
+
+class break_request(unittest.TestCase):
+    """A break (SIGINT) wherever the run waits ends every command with 255, and a JSON document it
+    cuts is left open."""
+
+    commands = (["--format=json"], ["--format=jsonl"], ["--format=csv"], ["--format=text"],
+                ["--xref"], ["--xref", "--format=json"], ["--xref", "--format=html"],
+                ["--diff", "lib.p22"], ["--diff", "--format=json", "lib.p22"])
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        with open(os.path.join(self.folder.name, "lib.p22"), "wb") as f:
+            f.write(library)
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def interrupt(self, p, arguments):
+        time.sleep(0.3)
+        self.assertIsNone(p.poll(), "%s ended before the break came" % arguments)
+        p.send_signal(signal.SIGINT)
+        try:
+            output, errors = p.communicate(timeout=20)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.communicate()
+            self.fail("%s still runs after the break" % arguments)
+        self.assertEqual(p.returncode, 255, (arguments, errors))
+        if "--format=json" in arguments:
+            self.assertFalse(looks_whole(output), (arguments, output[-200:]))
+        return output, errors
+
+    def test_a_break_while_a_library_on_standard_input_is_awaited(self):
+        leader, follower = pty.openpty()
+        idle_reader, idle_writer = os.pipe()
+        try:
+            for waits_on in (follower, idle_reader):
+                for arguments in self.commands:
+                    with self.subTest(arguments=arguments, terminal=waits_on == follower):
+                        p = start(arguments + ["-"], self.folder.name, stdin=waits_on)
+                        output, errors = self.interrupt(p, arguments)
+                        self.assertNotIn(b"read failed", errors)
+                        self.assertNotIn(b"read failed", output)
+        finally:
+            for fd in (leader, follower, idle_reader, idle_writer):
+                os.close(fd)
+
+    def test_a_break_while_the_open_of_the_last_file_waits_for_a_writer(self):
+        os.mkfifo(os.path.join(self.folder.name, "ff"))
+        for arguments in self.commands:
+            with self.subTest(arguments=arguments):
+                files = ["ff"] if "--diff" in arguments else ["lib.p22", "ff"]
+                p = start(arguments + files, self.folder.name)
+                output, errors = self.interrupt(p, arguments)
+                self.assertNotIn(b"does not exist", output)
+                self.assertNotIn(b"cannot be opened", errors)
+
+    def test_a_break_while_the_last_of_the_output_waits_for_a_reader(self):
+        # The output fits the program's buffer and not the pipe: the run's last write waits for a
+        # reader that never comes, and the break ends that wait.
+        with open(os.path.join(self.folder.name, "many.p22"), "wb") as f:
+            f.write(b"".join(entry(b"M%04d" % i) for i in range(60)))
+        for arguments in self.commands[:4] + (["many.p22", "/a"],):
+            with self.subTest(arguments=arguments):
+                reader, writer = os.pipe()
+                fcntl.fcntl(writer, fcntl.F_SETPIPE_SZ, 4096)
+                try:
+                    files = [] if "/a" in arguments else ["many.p22"]
+                    p = start(arguments + files, self.folder.name, stdout=writer)
+                    os.close(writer)
+                    writer = None
+                    time.sleep(0.3)
+                    self.assertIsNone(p.poll(), "the output waits for its reader")
+                    p.send_signal(signal.SIGINT)
+                    self.assertEqual(p.wait(timeout=20), 255, arguments)
+                    p.stderr.close()
+                finally:
+                    os.close(reader)
+                    if writer is not None:
+                        os.close(writer)
+
+
+def limited_run(arguments, folder, kib):
+    """The program under an address-space limit of `kib` KiB: its status, stdout and stderr."""
+    limit = kib * 1024
+
+    def set_limit():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    done = subprocess.run([binary] + arguments, cwd=folder, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment,
+                          timeout=60, preexec_fn=set_limit)
+    return done.returncode, done.stdout, done.stderr
+
+
+class address_space_limit(unittest.TestCase):
+    """Under every address-space limit at which the loader starts the program, every command ends
+    with its own status or with memory that ran out: a clear line and 203 (legacy) or 2, never an
+    abort, a crash or a core."""
+
+    commands = (["lib.p22"], ["lib.p22", "/a"], ["--format=json", "lib.p22"],
+                ["--format=jsonl", "lib.p22"], ["--format=csv", "lib.p22"],
+                ["--format=text", "lib.p22"], ["--xref", "lib.p22"],
+                ["--xref", "--format=html", "lib.p22"], ["--diff", "lib.p22", "two.p22"],
+                ["--diff", "--format=json", "lib.p22", "two.p22"], ["--help"])
+    loader_status = 127
+
+    def setUpClass():
+        cls = address_space_limit
+        cls.folder = tempfile.TemporaryDirectory()
+        for name, count in (("lib.p22", 200), ("two.p22", 210)):
+            with open(os.path.join(cls.folder.name, name), "wb") as f:
+                f.write(b"".join(entry(b"M%04d" % i) for i in range(count)))
+
+    def tearDownClass():
+        address_space_limit.folder.cleanup()
+
+    def smallest_started(self, arguments):
+        """The smallest limit in KiB at which the loader starts the program, by bisection."""
+        low, high = 256, 1 << 20  # the loader fails at `low` and starts the program at `high`
+        self.assertNotEqual(limited_run(arguments, self.folder.name, high)[0], self.loader_status)
+        while high - low > 4:
+            middle = (low + high) // 2
+            if limited_run(arguments, self.folder.name, middle)[0] == self.loader_status:
+                low = middle
+            else:
+                high = middle
+        return high
+
+    def test_no_limit_aborts_any_command(self):
+        for arguments in self.commands:
+            with self.subTest(arguments=arguments):
+                expected = 1 if "--diff" in arguments else 0
+                start_kib = self.smallest_started(arguments)
+                for kib in range(start_kib, start_kib + 1024 + 16, 16):
+                    status, output, errors = limited_run(arguments, self.folder.name, kib)
+                    where = (arguments, kib, status, errors[-200:])
+                    if status == expected:
+                        continue
+                    if arguments[0].startswith("--"):
+                        self.assertEqual(status, 2, where)
+                        self.assertEqual(errors, b"rizizazi: out of memory\n", where)
+                    else:
+                        self.assertEqual(status, 203, where)
+                        self.assertTrue(output.startswith(b"Runtime error 203 at "), where)
+
+
+class changed_while_read(unittest.TestCase):
+    """A library that another program cuts or grows while it is read is that file's error,
+    "changed while it was read", with status 1, in every format; the error says how far the walk
+    read."""
+
+    def test_a_file_cut_or_grown_while_its_output_waits(self):
+        many = b"".join(entry(b"M%05d" % i) for i in range(60000))  # 3.6 MB: mapped in windows
+        for arguments in (["--format=jsonl"], ["--format=json"], ["--format=csv"]):
+            for change in ("cut", "grown"):
+                with self.subTest(arguments=arguments, change=change), \
+                        tempfile.TemporaryDirectory() as folder:
+                    path = os.path.join(folder, "many.p22")
+                    with open(path, "wb") as f:
+                        f.write(many)
+                    reader, writer = os.pipe()
+                    fcntl.fcntl(writer, fcntl.F_SETPIPE_SZ, 4096)
+                    p = start(arguments + ["many.p22"], folder, stdout=writer)
+                    os.close(writer)
+                    # The output waits for its reader with most of the file still unread.
+                    first = os.read(reader, 16)
+                    time.sleep(0.3)
+                    with open(path, "r+b") as f:
+                        if change == "cut":
+                            f.truncate(len(many) // 2)
+                        else:
+                            f.seek(0, os.SEEK_END)
+                            f.write(many)
+                    with os.fdopen(reader, "rb") as rest:
+                        output = first + rest.read()
+                    errors = p.stderr.read()
+                    p.stderr.close()
+                    self.assertEqual(p.wait(timeout=60), 1, errors)
+                    self.assertEqual(errors, b"rizizazi: many.p22: changed while it was read\n")
+                    read = len(many) // 2 if change == "cut" else 2 * len(many)
+                    if arguments == ["--format=jsonl"]:
+                        last = json.loads(output.splitlines()[-1])
+                        self.assertEqual(last["record"], "error")
+                        self.assertEqual(last["message"], "changed while it was read")
+                        self.assertEqual(last["position"], read)
+                    if arguments == ["--format=json"]:
+                        error = json.loads(output)["files"][0]["error"]
+                        self.assertEqual(error["message"], "changed while it was read")
+                        self.assertEqual(error["position"], read)
 
 
 if __name__ == "__main__":

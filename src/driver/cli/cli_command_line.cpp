@@ -7,7 +7,9 @@
 #include "driver/cli/cli_options.hpp"
 #include "driver/cli/command_outputs.hpp"
 #include "failure/error_messages.hpp"
+#include "failure/key_service.hpp"
 #include "failure/stop.hpp"
+#include "host/break_flag.hpp"
 #include "host/host_context.hpp"
 #include "host/standard_streams.hpp"
 
@@ -49,14 +51,23 @@ int run_files(cli_host& io, const cli_options& options) {
     try {
         output->begin();
         for (const std::string& name : options.files) {
+            poll_break();
             outcome.add(output->file(run, name));
             if (outcome.status == status_break || host->out.first_failure() != 0) break;
         }
-        if (outcome.status != status_break) output->end();
+        // A break that came as the last read ended leaves the document open: it never looks
+        // whole.
+        if (outcome.status != status_break) {
+            poll_break();
+            output->end();
+        }
     } catch (const program_stop&) {
         outcome.add(status_break);
     }
     host->out.flush();
+    // A break while the last of the output was written (into a pipe that had stopped taking it,
+    // say) ends the run as a break too.
+    if (break_requested.load()) outcome.add(status_break);
     if (std::uint16_t lost = host->out.first_failure()) {
         std::string_view why = error_message(lost);
         say(io.errors,

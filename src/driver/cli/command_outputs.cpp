@@ -5,7 +5,9 @@
 
 #include "driver/cli/text_report.hpp"
 #include "failure/error_messages.hpp"
+#include "failure/key_service.hpp"
 #include "failure/stop.hpp"
+#include "host/break_flag.hpp"
 #include "host/raw_file.hpp"
 #include "host/standard_streams.hpp"
 #include "library/library_cursor.hpp"
@@ -92,6 +94,8 @@ std::uint16_t open_named(host_context& host, raw_file& file, std::string_view na
                          host_path_files& files, messages& say) {
     file.open(host, host_name_of(name));
     std::uint16_t code = host.pending.take();
+    // An open can wait (a FIFO with no writer yet); a break ends that wait and the run.
+    if (code != 0) poll_break();
     if (code != 0) say.say(shown_name(name) + ": " + refusal_text(files.last_refusal(), code));
     return code;
 }
@@ -149,6 +153,10 @@ int catalog_one_file(host_context& host, cli_host& io, catalog_writer& writer,
     if (host.out.first_failure() != 0) return status_usage;
     writer.file_end(f, error);
     if (!error) return status_ok;
+    if (error->changed) {
+        say.say(shown_name(name) + ": " + *error->message);
+        return status_unread;
+    }
     std::string text = shown_name(name) + ": " + failure_text(cursor.failure());
     if (error->nr) text += " (entry " + std::to_string(*error->nr);
     if (error->entry_start) text += " at byte " + std::to_string(*error->entry_start) + ")";
@@ -174,7 +182,9 @@ int report_one_file(host_context& host, cli_host& io, std::string_view name,
     text_report_outcome outcome = list_as_report(host, host_name_of(name), choice);
     if (host.out.first_failure() != 0) return status_usage; // said once, at the end of the run
     if (outcome.status == status_ok) return status_ok;
-    if (outcome.status == status_break && outcome.failure.kind == failure_kind::none)
+    // A read that a break ended is the break, not a failure of the file.
+    if (outcome.status == status_break &&
+        (outcome.failure.kind == failure_kind::none || break_requested.load()))
         return status_break;
     if (!outcome.failure) {
         // Nothing was read wrong: the file could not be opened (or closed) where the report did.

@@ -7,12 +7,14 @@
 #include "failure/end_of_program.hpp"
 #include "failure/key_unit.hpp"
 #include "failure/stop.hpp"
+#include "host/break_flag.hpp"
 #include "host/standard_streams.hpp"
 #include "listing/list_library.hpp"
 #include "params/support_unit.hpp"
 
 namespace {
 constexpr std::uint16_t heap_overflow = 203;
+constexpr int break_status = 255;
 
 // Runs the main program, a module that lists, to its normal end; every other end is raised as a
 // program_stop.
@@ -60,5 +62,7 @@ int run_program(std::span<const std::string_view> arguments, host_context& host)
     int status = end_of_program(host, failure, stop);
     // Output that could not be written never ends with status 0.
     if (status == 0 && host.out.first_failure() != 0) status = host.out.first_failure() & 0xFF;
+    // Nor does a break that came while the last of the output was written.
+    if (status == 0 && break_requested.load()) status = break_status;
     return status;
 }

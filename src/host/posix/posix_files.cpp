@@ -169,6 +169,16 @@ class posix_file final : public file_backend {
         }
         return S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : -1;
     }
+    file_version version(std::uint16_t& error) override {
+        struct stat info {};
+        if (calls_.fstat(fd_, &info) != 0) {
+            error = dos_error_of(errno);
+            return {};
+        }
+        if (!S_ISREG(info.st_mode)) return {};
+        return {static_cast<std::int64_t>(info.st_size),
+                static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    }
     void seek(std::int64_t position, std::int64_t current, std::uint16_t& error) override {
         if (calls_.lseek(fd_, static_cast<off_t>(position), SEEK_SET) >= 0) return;
         if (errno != ESPIPE || position < current) {
