@@ -12,6 +12,7 @@
 #include "driver/cli/xref_diff_command.hpp"
 #include "failure/error_messages.hpp"
 #include "failure/stop.hpp"
+#include "host/dos_codes.hpp"
 #include "host/host_context.hpp"
 #include "host/raw_file.hpp"
 #include "host/standard_streams.hpp"
@@ -77,6 +78,7 @@ std::string refusal_text(open_refusal refusal, std::uint16_t code) {
     case open_refusal::other:
         break;
     }
+    if (code == dos_code::name_too_long) return "the name is too long";
     std::string text = "cannot be opened";
     if (std::string_view why = error_message(code); !why.empty()) {
         text += ": ";
