@@ -1,7 +1,8 @@
 // Writes the seed corpus of the fuzz targets into the directory named by the first argument:
-// library/ for fuzz_library (each seed a run header and a small library, see fuzz_input.hpp) and
-// param_file/ for fuzz_param_file. Every seed is a small real-shaped file that reaches one path
-// of the listing, so the fuzzer starts from the walk and not from random bytes.
+// library/ for fuzz_library (each seed a run header and a small library, see fuzz_input.hpp),
+// param_file/ for fuzz_param_file, and failed_output/ and xref_diff/ for the second command
+// line's targets (see fuzz_cli_input.hpp). Every seed is a small real-shaped file that reaches one
+// path of the listing, so the fuzzer starts from the walk and not from random bytes.
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_cli_input.hpp"
 #include "fuzz_input.hpp"
 #include "library_builder.hpp"
 
@@ -170,6 +172,51 @@ void write_param_file_seeds(corpus_writer& out) {
     out.add("long-token", bytes_of(std::string(120, 'd') + " demo"));
 }
 
+// Two libraries that share a module and call each other's, and one that differs from the first
+// in a use count, a name and a cut.
+struct library_pair {
+    std::string name;
+    std::vector<std::uint8_t> first, second;
+};
+
+std::vector<library_pair> library_pairs() {
+    library first = small_library();
+    library second = small_library();
+    second.entries[0].externals[0].uses = 4;
+    second.entries[1].name = "RATETAB2";
+    module_entry caller = program("POSTITEM");
+    caller.externals = {{.name = "LEDGER", .nparams = 1, .uses = 1}};
+    second.entries.insert(second.entries.begin(), caller);
+    std::vector<std::uint8_t> cut = fixture::library_bytes(first);
+    cut.resize(cut.size() * 2 / 3);
+    return {{"same", fixture::library_bytes(first), fixture::library_bytes(first)},
+            {"changed", fixture::library_bytes(first), fixture::library_bytes(second)},
+            {"cut", fixture::library_bytes(second), cut},
+            {"empty-and-one", {}, fixture::library_bytes(first)}};
+}
+
+// Each run of the second command line over each pair, standard output failing at its first byte,
+// inside the first record and far behind the end.
+void write_failed_output_seeds(corpus_writer& out) {
+    const std::vector<library_pair> pairs = library_pairs();
+    const std::size_t rooms[] = {0, 100, 60000};
+    for (std::size_t run = 0; run < fuzz::cli_run_count; ++run)
+        for (std::size_t room : rooms) {
+            const library_pair& pair = pairs[(run + room) % pairs.size()];
+            out.add("run" + std::to_string(run) + "-room" + std::to_string(room) + "-" + pair.name,
+                    fuzz::encode_cli_input(run, room, true, pair.first, pair.second));
+        }
+}
+
+// Each format of --xref and --diff over each pair.
+void write_xref_diff_seeds(corpus_writer& out) {
+    for (const library_pair& pair : library_pairs())
+        for (std::size_t run = fuzz::first_link_run; run < fuzz::cli_run_count; ++run)
+            out.add("run" + std::to_string(run) + "-" + pair.name,
+                    fuzz::encode_cli_input(run - fuzz::first_link_run, 0, false, pair.first,
+                                           pair.second));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -183,6 +230,10 @@ int main(int argc, char** argv) {
         write_library_seeds(libraries);
         corpus_writer param_files(dir / "param_file");
         write_param_file_seeds(param_files);
+        corpus_writer failed_output(dir / "failed_output");
+        write_failed_output_seeds(failed_output);
+        corpus_writer xref_diff(dir / "xref_diff");
+        write_xref_diff_seeds(xref_diff);
     } catch (const std::exception& e) {
         std::cerr << "make_corpus: " << e.what() << '\n';
         return 1;

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with the fuzz preset and runs each one over its seed corpus.
 #
-#   fuzz/run_fuzz.sh [seconds per target]       default 30
+#   fuzz/run_fuzz.sh [seconds in all]       default 150
 #
+# Every target (each fuzz/fuzz_*.cpp) runs, for an equal share of the time, at least a second.
 # New inputs go to build-fuzz/corpus-work/<target>/, never into the checked-in fuzz/corpus/;
 # findings (crash-*, timeout-*, oom-*, slow-unit-*) to build-fuzz/findings/<target>/. With
 # FUZZ_FORK=N each target runs N worker processes and goes on after a finding, to collect them
 # all in one long run; without it the run stops at the first finding. The script fails when any
 # target failed or left a finding, so CI can call it as it is.
 set -uo pipefail
-seconds=${1:-30}
+total=${1:-150}
 fork=${FUZZ_FORK:-0}
 cd "$(dirname "$0")/.."
 
@@ -19,8 +20,16 @@ cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j"$(nproc)" >/dev
     exit 1
 }
 
+targets=()
+for source in fuzz/fuzz_*.cpp; do
+    name=${source#fuzz/fuzz_}
+    targets+=("${name%.cpp}")
+done
+seconds=$((total / ${#targets[@]}))
+[ "$seconds" -ge 1 ] || seconds=1
+
 failed=0
-for target in library param_file catalog; do
+for target in "${targets[@]}"; do
     work=build-fuzz/corpus-work/$target
     findings=build-fuzz/findings/$target
     mkdir -p "$work" "$findings"
@@ -31,7 +40,9 @@ for target in library param_file catalog; do
     fi
     echo "== fuzz_$target for ${seconds}s"
     log=build-fuzz/fuzz_$target.log
-    build-fuzz/fuzz/fuzz_$target "${options[@]}" "$work" "fuzz/corpus/$target" >"$log" 2>&1
+    seeds=()
+    [ -d "fuzz/corpus/$target" ] && seeds=("fuzz/corpus/$target")
+    build-fuzz/fuzz/fuzz_$target "${options[@]}" "$work" "${seeds[@]}" >"$log" 2>&1
     status=$?
     grep -E "^(stat::|#[0-9]+ +DONE)|Done [0-9]+ runs" "$log" | tail -8
     left=$(find "$findings" -type f | wc -l)

@@ -6,6 +6,7 @@
 #include <xxhash.h>
 
 #include "catalog/code_digest.hpp"
+#include "catalog/field_texts.hpp"
 #include "failure/error_messages.hpp"
 #include "failure/key_service.hpp"
 #include "failure/stop_texts.hpp"
@@ -128,6 +129,8 @@ catalog_error error_of(const read_failure& failure, const module_descriptor& d) 
     case failure_kind::none:
         break;
     }
+    // The legacy texts and the module name hold bytes, each shown as the code point of its number.
+    if (error.message) error.message = byte_text(*error.message);
     return error;
 }
 

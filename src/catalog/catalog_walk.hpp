@@ -23,7 +23,7 @@ struct catalog_module {
 // Why a file could not be read whole, as the legacy program would end on it.
 struct catalog_error {
     std::uint16_t code = 0;             // the exit status of the legacy program
-    std::optional<std::string> message; // its text, none for the silent stop after a skip
+    std::optional<std::string> message; // its text as UTF-8, none for the silent stop after a skip
     std::optional<std::int64_t> position;
     std::optional<std::int64_t> entry_start;
     std::optional<std::uint64_t> nr;

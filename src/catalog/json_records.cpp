@@ -460,7 +460,7 @@ void write_error_members(json_writer& w, const catalog_error& e) {
     w.Uint(e.code);
     key(w, "message");
     if (e.message)
-        string_value(w, byte_text(*e.message));
+        string_value(w, *e.message);
     else
         w.Null();
     key(w, "position");

@@ -38,12 +38,16 @@ class xref_table {
 
     // Files are added in the order they are named; their modules follow them.
     std::uint32_t add_file(std::string_view path);
+    // A file that could not be opened: named, but not read.
+    void mark_unopened(std::uint32_t file) { unopened_.push_back(file); }
     // A SUM entry has no name and takes no part.
     void add_module(std::uint32_t file, const catalog_module& m);
     // Sorts and groups; nothing is added after it.
     void finish();
 
     const std::vector<std::string>& paths() const { return paths_; }
+    // The files that could not be opened, in the order they were named (indices into paths()).
+    const std::vector<std::uint32_t>& unopened() const { return unopened_; }
     const std::vector<xref_module>& modules() const { return modules_; }
     const std::vector<xref_call>& calls() const { return calls_; }
     // The places of each defined name, in name order (runs of modules()).
@@ -71,6 +75,7 @@ class xref_table {
 
   private:
     std::vector<std::string> paths_;
+    std::vector<std::uint32_t> unopened_;
     std::vector<xref_module> modules_;
     std::vector<xref_call> calls_;
     std::vector<name_run> defined_, called_;

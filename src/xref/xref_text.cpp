@@ -59,7 +59,7 @@ class xref_text {
             if (!table_.is_called(r)) uncalled += table_.defined()[r].count;
         }
         put("Cross-reference of ");
-        count(table_.paths().size(), "file", "files");
+        count(table_.paths().size() - table_.unopened().size(), "file", "files");
         put(": ");
         count(table_.modules().size(), "module", "modules");
         put(", ");
@@ -70,6 +70,16 @@ class xref_text {
         count(twice, "name defined twice", "names defined twice");
         put(", ");
         count(uncalled, "module uncalled", "modules uncalled");
+        put("\n");
+        unopened();
+    }
+    void unopened() {
+        if (table_.unopened().empty()) return;
+        put("Not opened: ");
+        for (std::size_t i = 0; i < table_.unopened().size(); ++i) {
+            if (i != 0) put(", ");
+            out_.put_file_text(table_.paths()[table_.unopened()[i]]);
+        }
         put("\n");
     }
     void defined() {

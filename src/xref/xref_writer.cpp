@@ -11,7 +11,10 @@ class collecting_writer final : public xref_writer {
     void module(const catalog_file&, const catalog_module& m) override {
         table_.add_module(file_, m);
     }
-    void file_end(const catalog_file&, const std::optional<catalog_error>&) override {}
+    // An error with no position is a file that was never opened: a read failure has a place.
+    void file_end(const catalog_file&, const std::optional<catalog_error>& error) override {
+        if (error && !error->position) table_.mark_unopened(file_);
+    }
     void end() override {
         table_.finish();
         switch (format_) {

@@ -5,6 +5,7 @@ lists and while a pause waits, on a pipe and on a terminal; libraries that are a
 cannot be read, or that pass 2 GiB.
 
 Usage: process_test.py RIZIZAZI [test name ...]. Exits 77 when every test that ran was skipped."""
+import json
 import os
 import pty
 import resource
@@ -702,6 +703,72 @@ class dos_name_paths(in_temp_dir):
         result = run(["\\DEV\\NULL", "/q"], self.dir)
         self.assertEqual(result.returncode, 0, result.stdout)
         self.assertIn(b"of file: /DEV/NULL ", result.stdout)
+
+
+class long_command_line_names(in_temp_dir):
+    """The long command line names a file as the system opened it: its heading, its messages, and
+    the files its cross-reference counts."""
+
+    def cli_heading(self, result):
+        return next(line for line in result.stdout.split(b"\n") if line.startswith(b"--   RIZIZAZI"))
+
+    def test_the_heading_names_the_file_that_was_opened(self):
+        self.write("small.p22", small_entry("HERE"))
+        os.makedirs(self.path("lt/sub"))
+        self.write("lt/small.p22", small_entry("THERE"))
+        os.symlink("lt/sub", self.path("L"))
+        here = os.path.realpath(self.dir).upper().encode()
+        for name, shown, module in (
+                # The system takes ".." behind a link from where the link leads: the heading
+                # keeps it.
+                ("L/../small.p22", here + b"/L/../SMALL.P22", "THERE"),
+                # Behind a real folder ".." folds, as do "." and doubled slashes.
+                ("lt/sub/..//./small.p22", here + b"/LT/SMALL.P22", "THERE"),
+                ("lt/../small.p22", here + b"/SMALL.P22", "HERE")):
+            with self.subTest(name=name):
+                result = run(["--format=text", name], self.dir)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertTrue(self.cli_heading(result).startswith(
+                    b"--   RIZIZAZI  of file: " + shown + b"   "), result.stdout)
+                self.assertIn(module.encode() + b" ", result.stdout)
+
+    def test_a_current_directory_too_deep_to_name_shows_the_name_as_given(self):
+        home = os.getcwd()
+        try:
+            os.chdir(self.dir)
+            for _ in range(24):  # 24 * 201 bytes: deeper than a path can be
+                os.mkdir("d" * 200)
+                os.chdir("d" * 200)
+            with open("small.p22", "wb") as f:
+                f.write(small_entry("ONE"))
+            result = subprocess.run([binary, "--format=text", "small.p22"], env=environment,
+                                    capture_output=True, timeout=60)
+        finally:
+            os.chdir(home)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(self.cli_heading(result).startswith(
+            b"--   RIZIZAZI  of file: SMALL.P22   "), result.stdout)
+
+    def test_a_missing_file_is_named_once_in_its_message(self):
+        name = "caf\u00e9.p22"
+        result = run([b"--format=json", name.encode()], self.dir)
+        self.assertEqual(result.returncode, 2)
+        error = json.loads(result.stdout)["files"][0]["error"]
+        self.assertEqual(error["message"], "*** File does not exist: " + name)
+
+    def test_a_name_too_long_says_so(self):
+        result = run(["--format=json", "n" * 5000 + ".p22"], self.dir)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr[-200:])
+        self.assertTrue(result.stderr.endswith(b": the name is too long\n"), result.stderr[-200:])
+
+    def test_the_cross_reference_counts_the_files_it_read_and_names_the_others(self):
+        self.write("two.p22", small_entry("TWO"))
+        result = run(["--xref", "missing.p22", "two.p22", "gone.p22"], self.dir)
+        self.assertEqual(result.returncode, 2)
+        lines = result.stdout.split(b"\n")
+        self.assertTrue(lines[0].startswith(b"Cross-reference of 1 file: 1 module"), lines[0])
+        self.assertEqual(lines[1], b"Not opened: missing.p22, gone.p22")
 
 
 class fifo(in_temp_dir):

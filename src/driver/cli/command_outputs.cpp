@@ -8,6 +8,7 @@
 #include "failure/key_service.hpp"
 #include "failure/stop.hpp"
 #include "host/break_flag.hpp"
+#include "host/dos_codes.hpp"
 #include "host/raw_file.hpp"
 #include "host/standard_streams.hpp"
 #include "library/library_cursor.hpp"
@@ -57,6 +58,7 @@ std::string refusal_text(open_refusal refusal, std::uint16_t code) {
     case open_refusal::other:
         break;
     }
+    if (code == dos_code::name_too_long) return "the name is too long";
     std::string text = "cannot be opened";
     if (std::string_view why = error_message(code); !why.empty()) {
         text += ": ";

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #include "host/dos_codes.hpp"
 #include "host/dos_error.hpp"
@@ -74,30 +73,38 @@ std::unique_ptr<file_backend> host_path_files::open_host_name(std::string_view h
 }
 
 std::string host_path_files::absolute_path(std::string_view host_name) {
-    std::string joined;
+    std::string path;
     if (host_name.front() != '/') {
-        joined = current_directory();
-        joined += '/';
+        path = current_directory();
+        // A current directory deeper than a path can be has no name to give: the name is shown
+        // as given rather than under a made-up directory.
+        if (path.empty()) return std::string(host_name);
     }
-    joined += host_name;
-    // "." and ".." and doubled slashes folded, as the heading has always shown a name.
-    std::vector<std::string_view> parts;
-    std::string_view rest = joined;
+    // The name goes to the system as given, so the heading folds only what the system folds the
+    // same way: "." and doubled slashes, and ".." behind a real folder. Behind a symbolic link
+    // the system takes ".." from where the link leads, so it stays, and so does every ".." after
+    // one that stayed.
+    bool dot_dot_kept = false;
+    std::string_view rest = host_name;
     while (!rest.empty()) {
         std::size_t cut = rest.find('/');
         std::string_view part = rest.substr(0, cut);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
+        if (part == ".." && !dot_dot_kept && !path.empty()) {
+            struct stat info {};
+            if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+                path.resize(path.rfind('/'));
+            } else {
+                path += "/..";
+                dot_dot_kept = true;
+            }
+        } else if (part == ".." && path.empty() && !dot_dot_kept) {
+            // ".." of the root is the root.
         } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
+            path += '/';
+            path += part;
         }
         if (cut == std::string_view::npos) break;
         rest.remove_prefix(cut + 1);
-    }
-    std::string path;
-    for (std::string_view part : parts) {
-        path += '/';
-        path += part;
     }
     if (path.empty()) path = "/";
     return path;
