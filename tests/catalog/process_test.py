@@ -297,6 +297,8 @@ class address_space_limit(unittest.TestCase):
                 high = middle
         return high
 
+    @unittest.skipIf(os.environ.get("RIZIZAZI_SANITIZED"),
+                     "a build with sanitizers needs more address space than any limit here")
     def test_no_limit_aborts_any_command(self):
         for arguments in self.commands:
             with self.subTest(arguments=arguments):
