@@ -32,6 +32,29 @@ std::string quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
 }
 
+// A list of names apart at its commas; an empty name in it is refused.
+std::optional<std::vector<std::string>> name_list(std::string_view text) {
+    std::vector<std::string> names;
+    for (;;) {
+        std::size_t comma = text.find(',');
+        std::string_view one = text.substr(0, comma);
+        if (one.empty()) return std::nullopt;
+        names.emplace_back(one);
+        if (comma == std::string_view::npos) return names;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+std::optional<std::uint32_t> count_value(std::string_view text) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    std::uint32_t n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return n;
+}
+
 // One option word; `next` is the argument behind it, taken for a value written apart from its
 // option. Returns an error text, or nothing.
 std::optional<std::string> apply_option(std::string_view word, const std::string_view* next,
@@ -42,7 +65,9 @@ std::optional<std::string> apply_option(std::string_view word, const std::string
         name = word.substr(0, equals);
         value = word.substr(equals + 1);
     }
-    bool takes_value = name == "--format" || name == "--mode";
+    bool takes_value = name == "--format" || name == "--mode" || name == "--roots" ||
+                       name == "--why" || name == "--if-removed" || name == "--focus" ||
+                       name == "--depth";
     if (!takes_value && value) return "option " + quoted(name) + " takes no value";
     if (takes_value && !value) {
         if (!next) return "option " + quoted(name) + " needs a value";
@@ -75,11 +100,33 @@ std::optional<std::string> apply_option(std::string_view word, const std::string
         options.lf = true;
     } else if (name == "--no-pages") {
         options.no_pages = true;
-    } else if (name == "--xref" || name == "--diff") {
-        cli_command command = name == "--xref" ? cli_command::xref : cli_command::diff;
+    } else if (name == "--xref" || name == "--diff" || name == "--why" || name == "--if-removed") {
+        cli_command command = name == "--xref"   ? cli_command::xref
+                              : name == "--diff" ? cli_command::diff
+                              : name == "--why"  ? cli_command::why
+                                                 : cli_command::if_removed;
         if (options.command != cli_command::catalog && options.command != command)
-            return std::string("--xref and --diff cannot be combined");
+            return std::string("--xref, --diff, --why and --if-removed cannot be combined");
         options.command = command;
+        if (command == cli_command::why) {
+            if (value->empty()) return std::string("--why needs a module name");
+            options.why_name = *value;
+        } else if (command == cli_command::if_removed) {
+            auto names = name_list(*value);
+            if (!names) return "bad value " + quoted(*value) + " for --if-removed (NAME[,NAME...])";
+            options.removed = std::move(*names);
+        }
+    } else if (name == "--roots") {
+        auto names = name_list(*value);
+        if (!names) return "bad value " + quoted(*value) + " for --roots (NAME[,NAME...])";
+        options.roots = std::move(*names);
+    } else if (name == "--focus") {
+        if (value->empty()) return std::string("--focus needs a module name");
+        options.focus = std::string(*value);
+    } else if (name == "--depth") {
+        options.depth = count_value(*value);
+        if (!options.depth)
+            return "bad value " + quoted(*value) + " for --depth (a count of calls)";
     } else if (name == "--fail-unresolved") {
         options.fail_unresolved = true;
     } else {

@@ -13,8 +13,9 @@
 // exactly as the manual states them.
 
 enum class output_format : std::uint8_t { text, json, jsonl, csv, dot, html };
-// What a run makes of its files: the catalog or report, their cross-reference, or a comparison.
-enum class cli_command : std::uint8_t { catalog, xref, diff };
+// What a run makes of its files: the catalog or report, their cross-reference, a comparison, the
+// chain that keeps a module in the link, or what removing modules would break.
+enum class cli_command : std::uint8_t { catalog, xref, diff, why, if_removed };
 enum class forced_kind : std::uint8_t { by_name, image, library };
 
 struct cli_options {
@@ -27,8 +28,13 @@ struct cli_options {
     bool help = false;
     bool version = false;
     cli_command command = cli_command::catalog;
-    bool fail_unresolved = false;   // --xref: status 3 when a name called is defined nowhere
-    std::vector<std::string> files; // as given; "-" is standard input
+    bool fail_unresolved = false;       // --xref: status 3 when a name called is defined nowhere
+    std::vector<std::string> roots;     // --roots: the names whose winning copies are the roots
+    std::string why_name;               // --why NAME
+    std::vector<std::string> removed;   // --if-removed NAME[,NAME...]
+    std::optional<std::string> focus;   // --focus: the module the graph is drawn around
+    std::optional<std::uint32_t> depth; // --depth: how many calls out from it
+    std::vector<std::string> files;     // as given; "-" is standard input
 };
 
 // True when the first argument chooses this command line over the legacy one.
