@@ -266,6 +266,8 @@ int run_files(cli_host& io, const cli_options& options, messages& say) {
                              : std::string(why)));
         outcome.add(status_usage);
     }
+    if (link && outcome.status != status_break)
+        if (auto remark = link->remark()) say.say(*remark);
     return link ? link->status(outcome.status) : outcome.status;
 }
 } // namespace
