@@ -1,32 +1,57 @@
 #!/usr/bin/env bash
-# The link's questions at scale: --xref (with its dead modules and copies) over a set of FILES
-# libraries of MODULES modules each, 4 calls a module, and over twice as many modules; then --why
-# and --if-removed on the larger set. Prints the time and the peak memory of each run.
+# Times the cross-reference (every format) and the comparison over generated libraries of 10,000,
+# 30,000 and 100,000 modules, so the growth with the size of the set shows beside the figure for
+# 100,000: the best of BENCH_RUNS runs (default 3), wall and user seconds, and peak memory.
 #
-#   bash bench/link_bench.sh BUILD [MODULES_PER_FILE]   (10000 by default: 1,000,000 modules in
-#                                                        100 files, 4,000,000 calls)
+#   bash bench/link_bench.sh PATH-TO-RIZIZAZI
 #
-# The goals: twice the input takes at most 2.2 times the time, the peak stays under 400 MiB, and
-# --why and --if-removed take no longer than --xref on the same files.
-set -euo pipefail
-build=$(cd "$1" && pwd)
-per_file=${2:-10000}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-"$build/bench/make_link_set" "$work/half" 100 $((per_file / 2)) 4
-"$build/bench/make_link_set" "$work/full" 100 "$per_file" 4
+# The libraries are made by make_big_library (built here with cc when it is not beside the tool)
+# under bench/data/link/; the second library of each size has other contents (another seed), for a
+# comparison in which every module differs. Output goes to /dev/null.
+set -u
+[ $# -eq 1 ] || { echo "usage: bash bench/link_bench.sh PATH-TO-RIZIZAZI" >&2; exit 1; }
+tool=$(realpath -- "$1") || exit 1
+cd "$(dirname -- "$0")/.." || exit 1
+runs=${BENCH_RUNS:-3}
+data=bench/data/link
+mkdir -p "$data"
+gen=$data/make_big_library
+if [ ! -x "$gen" ] || [ "$gen" -ot bench/make_big_library.c ]; then
+    cc -O2 -o "$gen" bench/make_big_library.c || { echo "cannot build the generator" >&2; exit 1; }
+fi
+command -v /usr/bin/time > /dev/null || { echo "/usr/bin/time is needed" >&2; exit 1; }
 
-run() { # LABEL FOLDER ARGUMENTS...
-    local label=$1 folder=$2
-    shift 2
-    local start end
-    start=$(date +%s.%N)
-    "$build/bench/peak_rss" "$work/rss" "$build/rizizazi" "$@" "$folder"/set_*.p22 > /dev/null || true
-    end=$(date +%s.%N)
-    printf '%-28s %8.2f s  %s\n' "$label" "$(echo "$end - $start" | bc)" "$(tr '\n' ' ' < "$work/rss")"
+library() { # COUNT SEED
+    local file=$data/set$1-$2.p22
+    if [ ! -e "$file" ]; then
+        "$gen" lookup "$file" "$data/scratch.a" "$1" "$2" 2> /dev/null || exit 1
+        rm -f "$data/scratch.a"
+    fi
+    printf '%s' "$file"
 }
-run "xref json, half" "$work/half" --xref --format=json
-run "xref json" "$work/full" --xref --format=json
-run "xref text" "$work/full" --xref
-run "why" "$work/full" --why M0000123 --format=json
-run "if-removed" "$work/full" --if-removed=M0000001,M0000002 --format=json
+
+best() { # LABEL COMMAND...
+    local label=$1 line wall user kib best_wall="" best_user="" best_kib=""
+    shift
+    for _ in $(seq "$runs"); do
+        /usr/bin/time -o "$data/time.txt" -f '%e %U %M' "$@" > /dev/null 2> /dev/null
+        line=$(tail -1 "$data/time.txt")
+        read -r wall user kib <<< "$line"
+        if [ -z "$best_wall" ] || awk -v a="$wall" -v b="$best_wall" 'BEGIN { exit !(a < b) }'; then
+            best_wall=$wall best_user=$user best_kib=$kib
+        fi
+    done
+    printf '%-34s %8s s %8s s %9s KiB\n' "$label" "$best_wall" "$best_user" "$best_kib"
+}
+
+printf '%-34s %10s %10s %13s\n' "" "wall" "user" "peak memory"
+for count in 10000 30000 100000; do
+    one=$(library "$count" 1)
+    other=$(library "$count" 2)
+    best "$count lookup (for scale)" "$tool" --format=text "$one"
+    for format in text json dot html; do
+        best "$count --xref --format=$format" "$tool" --xref --format="$format" "$one"
+    done
+    best "$count --diff, the same file" "$tool" --diff --format=json "$one" "$one"
+    best "$count --diff, every module other" "$tool" --diff --format=json "$one" "$other"
+done
