@@ -4,6 +4,7 @@
 
 // The kinds of module entry, by their work word. Any other value has no kind word.
 inline constexpr std::uint16_t work_sum = 0;
+inline constexpr std::uint16_t work_program = 1;
 inline constexpr std::uint16_t work_data = 6;
 
 inline constexpr std::string_view kind_names[] = {"SUM",       "PROGRAM",  "PROCEDURE", "FUNCTION",

@@ -2,18 +2,20 @@
 #include "catalog/json_records.hpp"
 #include "library/module_kind.hpp"
 #include "text/format.hpp"
+#include "xref/xref_copies.hpp"
 #include "xref/xref_formats.hpp"
+#include "xref/xref_json_parts.hpp"
 
 #include <string>
 #include <vector>
 
 namespace {
-constexpr int xref_version = 1;
+constexpr int xref_version = 2;
 
 class xref_json {
   public:
-    xref_json(const xref_table& table, console_output& out)
-        : table_(table), stream_(out), w_(stream_.buffer()) {
+    xref_json(const xref_table& table, const xref_link_view& link, console_output& out)
+        : table_(table), link_(link), parts_(table), stream_(out), w_(stream_.buffer()) {
         for (const std::string& path : table.paths()) {
             paths_.push_back(path_text_of(path).utf8);
             path_json_.push_back(json_string(paths_.back()));
@@ -26,6 +28,9 @@ class xref_json {
         write_callers();
         write_unresolved();
         write_uncalled();
+        write_roots();
+        write_dead();
+        write_copies();
         close_document(w_, stream_);
     }
 
@@ -150,7 +155,73 @@ class xref_json {
         w_.EndArray();
     }
 
+    void write_roots() {
+        w_.Key("roots");
+        w_.StartArray();
+        for (std::uint32_t m : link_.roots)
+            parts_.module(w_, m);
+        w_.EndArray();
+        stream_.flush();
+    }
+    void write_dead() {
+        w_.Key("dead");
+        w_.StartArray();
+        for (std::size_t i = 0; i < link_.dead.size(); ++i) {
+            parts_.module(w_, link_.dead[i], true);
+            if (i % 256 == 255) stream_.flush();
+        }
+        w_.EndArray();
+        stream_.flush();
+    }
+    void write_copies() {
+        w_.Key("copies");
+        w_.StartObject();
+        w_.Key("same_code");
+        w_.StartArray();
+        for (const same_code_group& group : same_code_groups(table_)) {
+            w_.StartObject();
+            w_.Key("code_digest");
+            parts_.digest(w_, table_.modules()[group.modules.front()]);
+            w_.Key("modules");
+            w_.StartArray();
+            for (std::uint32_t m : group.modules)
+                parts_.module(w_, m);
+            w_.EndArray();
+            w_.EndObject();
+            stream_.flush();
+        }
+        w_.EndArray();
+        w_.Key("same_name");
+        w_.StartArray();
+        for (const same_name_group& group : same_name_groups(link_.links)) {
+            w_.StartObject();
+            w_.Key("name");
+            name(table_.modules()[group.copies.front()].name);
+            w_.Key("differ");
+            w_.Bool(group.differ);
+            w_.Key("copies");
+            w_.StartArray();
+            for (std::uint32_t i : group.copies) {
+                const xref_module& m = table_.modules()[i];
+                w_.StartObject();
+                place_members(m);
+                w_.Key("code_digest");
+                parts_.digest(w_, m);
+                w_.Key("wins");
+                w_.Bool(link_.links.wins(i));
+                w_.EndObject();
+            }
+            w_.EndArray();
+            w_.EndObject();
+            stream_.flush();
+        }
+        w_.EndArray();
+        w_.EndObject();
+    }
+
     const xref_table& table_;
+    const xref_link_view& link_;
+    xref_json_parts parts_;
     std::vector<std::string> paths_;     // as UTF-8
     std::vector<std::string> path_json_; // the same as JSON strings, quotes and escapes included
     std::string scratch_;
@@ -159,6 +230,6 @@ class xref_json {
 };
 } // namespace
 
-void write_xref_json(const xref_table& table, console_output& out) {
-    xref_json(table, out).write();
+void write_xref_json(const xref_table& table, const xref_link_view& link, console_output& out) {
+    xref_json(table, link, out).write();
 }

@@ -15,8 +15,9 @@ std::uint32_t xref_table::add_file(std::string_view path) {
 void xref_table::add_module(std::uint32_t file, const catalog_module& m) {
     if (m.entry.d.work == work_sum) return;
     auto caller = static_cast<std::uint32_t>(modules_.size());
-    modules_.push_back(
-        {name_of(m.entry.d.name), caller, m.entry.d.work, file, m.entry.entry_start});
+    xref_module& added = modules_.emplace_back();
+    added = {name_of(m.entry.d.name), caller, m.entry.d.work, file, m.entry.entry_start};
+    std::memcpy(added.code_digest, m.code_digest, sizeof added.code_digest);
     for (const external_record& record : m.externals)
         calls_.push_back({name_of(record.ext_name), caller, record.ext_uses});
 }

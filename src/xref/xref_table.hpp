@@ -18,6 +18,7 @@ struct xref_module {
     std::uint16_t work = 0;
     std::uint32_t file = 0; // index into paths()
     std::int64_t entry_start = 0;
+    unsigned char code_digest[16] = {};
 };
 
 struct xref_call {

@@ -1,18 +1,22 @@
 #include <string>
 #include <vector>
 
+#include "catalog/field_texts.hpp"
 #include "text/format.hpp"
+#include "xref/xref_copies.hpp"
 #include "xref/xref_formats.hpp"
 
-// The cross-reference for a terminal or a printer: a summary line, then four sections, each line a
-// name in a column of its own followed by where it is. LF line ends, no pages: it is read on a
+// The cross-reference for a terminal or a printer: two summary lines, then its sections (names
+// defined, callers, unresolved, uncalled, roots, dead, copies), each line a name in a column of
+// its own followed by where it is. LF line ends, no pages: it is read on a
 // screen or through a pager, and prints as it is.
 namespace {
 constexpr std::size_t name_column = 14, kind_column = 11;
 
 class xref_text {
   public:
-    xref_text(const xref_table& table, console_output& out) : table_(table), out_(out) {
+    xref_text(const xref_table& table, const xref_link_view& link, console_output& out)
+        : table_(table), link_(link), out_(out) {
         // Each module's name is shown once per call it makes, so it is made printable once.
         shown_.reserve(table.modules().size());
         for (const xref_module& m : table.modules())
@@ -25,6 +29,10 @@ class xref_text {
         callers("Callers", true);
         callers("Unresolved names", false);
         uncalled();
+        roots();
+        dead();
+        same_code();
+        same_name();
     }
 
   private:
@@ -72,6 +80,7 @@ class xref_text {
         count(uncalled, "module uncalled", "modules uncalled");
         put("\n");
         unopened();
+        search_order();
     }
     void unopened() {
         if (table_.unopened().empty()) return;
@@ -80,6 +89,18 @@ class xref_text {
             if (i != 0) put(", ");
             out_.put_file_text(table_.paths()[table_.unopened()[i]]);
         }
+        put("\n");
+    }
+    void search_order() {
+        std::size_t shadowed = 0;
+        for (const name_run& run : table_.defined())
+            shadowed += run.count - 1;
+        put("In search order: ");
+        count(link_.roots.size(), "root", "roots");
+        put(", ");
+        count(link_.dead.size(), "module dead", "modules dead");
+        put(", ");
+        count(shadowed, "copy shadowed", "copies shadowed");
         put("\n");
     }
     void defined() {
@@ -154,12 +175,68 @@ class xref_text {
         }
     }
 
+    void module_line(std::uint32_t i) {
+        const xref_module& m = table_.modules()[i];
+        put("  ");
+        name_of_module(i);
+        padded(kind_text(m.work), kind_column);
+        place(m);
+        put("\n");
+    }
+    void roots() {
+        if (link_.roots.empty()) {
+            put("\nRoots: none, so every module is dead\n");
+            return;
+        }
+        heading("Roots", false);
+        for (std::uint32_t m : link_.roots)
+            module_line(m);
+    }
+    void dead() {
+        heading("Dead modules", link_.dead.empty());
+        for (std::uint32_t m : link_.dead)
+            module_line(m);
+    }
+    void same_code() {
+        std::vector<same_code_group> groups = same_code_groups(table_);
+        heading("Copies of the same code", groups.empty());
+        for (const same_code_group& group : groups) {
+            put("  code ");
+            put(digest_text(table_.modules()[group.modules.front()].code_digest).view());
+            put("\n");
+            for (std::uint32_t m : group.modules) {
+                put("  ");
+                module_line(m);
+            }
+        }
+    }
+    void same_name() {
+        std::vector<same_name_group> groups = same_name_groups(link_.links);
+        heading("Names with copies (the first in search order wins)", groups.empty());
+        for (const same_name_group& group : groups) {
+            put("  ");
+            name_of_module(group.copies.front());
+            count(group.copies.size(), "copy", "copies");
+            put(group.differ ? ", their code differs\n" : ", all of the same code\n");
+            for (std::uint32_t i : group.copies) {
+                const xref_module& m = table_.modules()[i];
+                put("    ");
+                padded(link_.links.wins(i) ? "wins" : "shadowed", 10);
+                put(digest_text(m.code_digest).view());
+                put("  ");
+                place(m);
+                put("\n");
+            }
+        }
+    }
+
     const xref_table& table_;
+    const xref_link_view& link_;
     console_output& out_;
     std::vector<std::string> shown_; // per module
 };
 } // namespace
 
-void write_xref_text(const xref_table& table, console_output& out) {
-    xref_text(table, out).write();
+void write_xref_text(const xref_table& table, const xref_link_view& link, console_output& out) {
+    xref_text(table, link, out).write();
 }

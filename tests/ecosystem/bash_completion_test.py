@@ -37,7 +37,10 @@ def complete(*words, cwd=None):
 
 class bash_completion(unittest.TestCase):
     def test_a_long_option_is_completed_from_its_beginning(self):
-        self.assertEqual(complete("--fo"), ["--format="])
+        self.assertEqual(complete("--fo"), ["--focus=", "--format="])
+        self.assertEqual(complete("--form"), ["--format="])
+        self.assertEqual(complete("--w"), ["--why="])
+        self.assertEqual(complete("--if"), ["--if-removed="])
         self.assertEqual(complete("--v"), ["--version"])
         self.assertEqual(complete("--no"), ["--no-pages"])
         self.assertEqual(complete("--l"), ["--lf", "--library"])
@@ -48,6 +51,8 @@ class bash_completion(unittest.TestCase):
         self.assertEqual(complete("--pr"), ["--printer"])
         # A first argument of "-" and a letter chooses the long options too.
         self.assertEqual(complete("-V", "--x"), ["--xref"])
+        self.assertEqual(complete("--why", "SORT", "--format="), ["--format=json", "--format=text"])
+        self.assertEqual(complete("--if-removed", "=", "A", "-f", ""), ["json", "text"])
 
     def test_the_values_of_format_and_mode(self):
         formats = ["csv", "json", "jsonl", "text", "tsv"]

@@ -103,7 +103,7 @@ class shell_use(unittest.TestCase):
         # The synopsis: one usage a line, every one the program's name and plain text.
         synopsis = text[text.index("\nSYNOPSIS\n") + 10:text.index("\nDESCRIPTION\n")]
         usages = [line.strip() for line in synopsis.splitlines() if line.strip()]
-        self.assertEqual(len(usages), 7, synopsis)
+        self.assertEqual(len(usages), 9, synopsis)
         for usage in usages:
             self.assertTrue(usage.startswith("rizizazi"), usage)
             self.assertNotRegex(usage, r"\\|\.br|\.[A-Z]{1,2}\b|\brizizazi\b.*\brizizazi\b")

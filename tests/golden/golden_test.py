@@ -29,6 +29,8 @@ CASES = [
     ("xref.json", ["--xref", "--format=json"] + MANY, 0),
     ("xref.dot", ["--xref", "--format=dot"] + MANY, 0),
     ("xref.html", ["--xref", "--format=html"] + MANY, 0),
+    ("why.json", ["--why", "ROUNDCT", "--format=json"] + MANY, 0),
+    ("impact.json", ["--if-removed=POSTITEM,SUB2", "--format=json"] + MANY, 1),
     ("diff_demo.txt", ["--diff", "demo.p22", "demo2.p22"], 1),
     ("diff_demo.json", ["--diff", "--format=json", "demo.p22", "demo2.p22"], 1),
     ("diff_fixture.txt", ["--diff", "lib_a.p22", "lib_b.p22"], 1),

@@ -95,7 +95,7 @@ TEST(xref, finds_exactly_the_calls_built_into_a_set) {
     EXPECT_EQ(link_fixture::schema_errors(run.out, "xref.schema.json"), "");
     rapidjson::Document d = parsed(run.out);
     EXPECT_EQ(text_of(d, "format"), "rizizazi-xref");
-    EXPECT_EQ(d["version"].GetInt(), 1);
+    EXPECT_EQ(d["version"].GetInt(), 2);
     xref_seen seen = seen_in(d);
     const auto &a = set.at_a, &b = set.at_b;
     std::string pa = "lib_a.p22", pb = "lib_b.p22";

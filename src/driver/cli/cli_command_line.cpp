@@ -75,6 +75,8 @@ int run_files(cli_host& io, const cli_options& options) {
                                                : std::string(why)));
         outcome.add(status_usage);
     }
+    if (outcome.status != status_break)
+        if (auto remark = output->remark()) say(io.errors, *remark);
     return output->status(outcome.status);
 }
 } // namespace

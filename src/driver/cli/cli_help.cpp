@@ -59,6 +59,8 @@ std::string cli_usage_text() {
     std::string out = "Usage: rizizazi [OPTION]... [FILE]...\n"
                       "  or:  rizizazi --xref [OPTION]... FILE...\n"
                       "  or:  rizizazi --diff [OPTION]... OLD NEW\n"
+                      "  or:  rizizazi --why NAME [OPTION]... FILE...\n"
+                      "  or:  rizizazi --if-removed NAME[,NAME...] [OPTION]... FILE...\n"
                       "List the modules of MQ7410 object libraries and crosslinked image files.\n"
                       "With no FILE, or when FILE is -, read standard input.\n"
                       "\n";
@@ -68,12 +70,15 @@ std::string cli_usage_text() {
     fill_lines(out,
                "FORMAT is one of " + formats_of(cli_command::catalog) + "; with --xref one of " +
                    formats_of(cli_command::xref) + "; with --diff one of " +
-                   formats_of(cli_command::diff) + ".",
+                   formats_of(cli_command::diff) + "; with --why one of " +
+                   formats_of(cli_command::why) + "; with --if-removed one of " +
+                   formats_of(cli_command::if_removed) + ".",
                0);
     fill_lines(out,
                "FILE names are taken as the system gives them: no extension is added and nothing "
                "is cut. The schemas of the formats are installed as "
-               "share/doc/rizizazi/catalog.schema.json, xref.schema.json and diff.schema.json.",
+               "share/doc/rizizazi/catalog.schema.json, xref.schema.json, diff.schema.json, "
+               "why.schema.json and impact.schema.json.",
                0);
     out += "\nExamples:\n"
            "  rizizazi --format=json demo.p22 | jq '.files[].modules[].name'\n"
@@ -85,7 +90,9 @@ std::string cli_usage_text() {
                "2 a usage error or a file that could not be opened; 255 a break; the first of "
                "255, 2, 1 that applies. --xref: the same, and 3 (after 1) with "
                "--fail-unresolved. --diff: 0 the same, 1 different, 2 a file missing or not read "
-               "whole, 255 a break.",
+               "whole, 255 a break. --why: 0 a chain, 1 none; --if-removed: 0 nothing breaks, 1 "
+               "something does; for both, and for --roots and --focus, 2 when a name given is "
+               "one no module has, and 2 and 255 as for --xref.",
                0);
     fill_lines(out,
                "The legacy command line (rizizazi <library> { /option }) is chosen by a first "

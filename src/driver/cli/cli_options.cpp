@@ -150,13 +150,53 @@ std::string chosen_output(const cli_options& options) {
 std::uint8_t chosen_scope(const cli_options& options) {
     switch (options.command) {
     case cli_command::xref:
-        return in_xref;
+        return options.format->word == "dot" ? in_xref | in_xref_dot : in_xref;
     case cli_command::diff:
         return in_diff;
+    case cli_command::why:
+        return in_why;
+    case cli_command::if_removed:
+        return in_if_removed;
     case cli_command::catalog:
         break;
     }
     return options.format->legacy_report ? in_report : in_catalog;
+}
+
+// A list of names apart at its commas, none of them empty.
+std::optional<std::vector<std::string>> name_list(std::string_view text) {
+    std::vector<std::string> names;
+    for (;;) {
+        std::size_t comma = text.find(',');
+        std::string_view one = text.substr(0, comma);
+        if (one.empty()) return std::nullopt;
+        names.emplace_back(one);
+        if (comma == std::string_view::npos) return names;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+// A count of calls: decimal digits only, at most nine of them.
+std::optional<std::uint32_t> count_value(std::string_view text) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    std::uint32_t n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return n;
+}
+
+std::string invalid_argument(const given_option& given, std::string_view valid) {
+    return "invalid argument " + quoted(given.value) + " for '--" +
+           std::string(given.row->long_name) + "' (valid: " + std::string(valid) + ")";
+}
+
+std::optional<std::string> apply_names(const given_option& given, std::vector<std::string>& names) {
+    auto list = name_list(given.value);
+    if (!list) return invalid_argument(given, "NAME[,NAME...], no name empty");
+    names = std::move(*list);
+    return std::nullopt;
 }
 
 std::optional<std::string> apply(const given_option& given, cli_options& options) {
@@ -195,6 +235,24 @@ std::optional<std::string> apply(const given_option& given, cli_options& options
     case option_id::fail_unresolved:
         options.fail_unresolved = true;
         break;
+    case option_id::roots:
+        return apply_names(given, options.roots);
+    case option_id::why:
+        options.command = cli_command::why;
+        if (given.value.empty()) return invalid_argument(given, "a module name");
+        options.why_name = given.value;
+        break;
+    case option_id::if_removed:
+        options.command = cli_command::if_removed;
+        return apply_names(given, options.removed);
+    case option_id::focus:
+        if (given.value.empty()) return invalid_argument(given, "a module name");
+        options.focus = std::string(given.value);
+        break;
+    case option_id::depth:
+        options.depth = count_value(given.value);
+        if (!options.depth) return invalid_argument(given, "a count of calls");
+        break;
     case option_id::help:
         options.help = true;
         break;
@@ -223,10 +281,22 @@ std::optional<std::string> check_rules(const std::vector<given_option>& given,
                 return "--" + std::string(given[i].row->long_name) + " and --" +
                        std::string(given[j].row->long_name) + " cannot be combined";
     std::uint8_t scope = chosen_scope(options);
-    for (const given_option& g : given)
-        if ((g.row->applies & scope) == 0)
-            return "--" + std::string(g.row->long_name) + " does not apply to " +
-                   chosen_output(options);
+    for (const given_option& g : given) {
+        if ((g.row->applies & scope) != 0) continue;
+        std::string text =
+            "--" + std::string(g.row->long_name) + " does not apply to " + chosen_output(options);
+        if (g.row->applies == in_xref_dot) text += "; it goes with --xref --format=dot";
+        return text;
+    }
+    for (const given_option& g : given) {
+        if (g.row->needs.empty()) continue;
+        bool found = std::any_of(given.begin(), given.end(), [&](const given_option& other) {
+            return other.row->long_name == g.row->needs;
+        });
+        if (!found)
+            return "--" + std::string(g.row->long_name) + " goes with --" +
+                   std::string(g.row->needs) + " only";
+    }
     if (options.command == cli_command::diff && options.files.size() != 2)
         return std::string("--diff compares two files: --diff OLD NEW");
     return std::nullopt;

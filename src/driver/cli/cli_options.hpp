@@ -26,8 +26,13 @@ struct cli_options {
     bool printer = false; // the legacy report's bytes: CR LF, pages, form feeds
     bool help = false;
     bool version = false;
-    bool fail_unresolved = false;   // --xref: status 3 when a name called is defined nowhere
-    std::vector<std::string> files; // as given; "-" is standard input
+    bool fail_unresolved = false;       // --xref: status 3 when a name called is defined nowhere
+    std::vector<std::string> roots;     // --roots: the names whose winning copies are the roots
+    std::string why_name;               // --why NAME
+    std::vector<std::string> removed;   // --if-removed NAME[,NAME...]
+    std::optional<std::string> focus;   // --focus: the module the graph is drawn around
+    std::optional<std::uint32_t> depth; // --depth: how many calls out from it
+    std::vector<std::string> files;     // as given; "-" is standard input
 };
 
 // True when the first argument chooses this command line over the legacy one: a "-" followed by

@@ -39,6 +39,22 @@ constexpr format_row formats[] = {
      [](const cli_options& o, console_output& out) {
          return make_xref_output(xref_format::html, o, out);
      }},
+    {cli_command::why, "text",
+     [](const cli_options& o, console_output& out) {
+         return make_xref_output(xref_format::text, o, out);
+     }},
+    {cli_command::why, "json",
+     [](const cli_options& o, console_output& out) {
+         return make_xref_output(xref_format::json, o, out);
+     }},
+    {cli_command::if_removed, "text",
+     [](const cli_options& o, console_output& out) {
+         return make_xref_output(xref_format::text, o, out);
+     }},
+    {cli_command::if_removed, "json",
+     [](const cli_options& o, console_output& out) {
+         return make_xref_output(xref_format::json, o, out);
+     }},
     {cli_command::diff, "text",
      [](const cli_options&, console_output& out) {
          return make_diff_output(diff_format::text, out);
@@ -50,6 +66,7 @@ constexpr format_row formats[] = {
 };
 
 constexpr std::uint8_t report_only = in_report;
+constexpr std::uint8_t in_link = in_xref | in_why | in_if_removed;
 
 constexpr option_row options[] = {
     {option_id::format,
@@ -58,7 +75,8 @@ constexpr option_row options[] = {
      "FORMAT",
      everywhere,
      {},
-     "the output's format (below); the text report by default"},
+     "the output's format (below); the text report by default",
+     ""},
     {option_id::mode,
      "mode",
      0,
@@ -66,14 +84,16 @@ constexpr option_row options[] = {
      report_only,
      {},
      "the text report of a library: lookup (the default), all, params, compiler or detail; an "
-     "image file always gets the IMAGE report"},
+     "image file always gets the IMAGE report",
+     ""},
     {option_id::image,
      "image",
      0,
      "",
      everywhere,
      {"library"},
-     "take every FILE as a crosslinked image file"},
+     "take every FILE as a crosslinked image file",
+     ""},
     {option_id::library,
      "library",
      0,
@@ -81,28 +101,32 @@ constexpr option_row options[] = {
      everywhere,
      {"image"},
      "take every FILE as an object library (otherwise a name ending in .B22, in any case, is an "
-     "image file)"},
+     "image file)",
+     ""},
     {option_id::pause,
      "pause",
      0,
      "",
      report_only,
      {},
-     "wait for a key where the report pauses (no waits without it)"},
+     "wait for a key where the report pauses (no waits without it)",
+     ""},
     {option_id::lf,
      "lf",
      0,
      "",
      report_only,
      {"printer"},
-     "LF line ends in the text report (the default)"},
+     "LF line ends in the text report (the default)",
+     ""},
     {option_id::no_pages,
      "no-pages",
      0,
      "",
      report_only,
      {"printer"},
-     "one page heading, no form feeds in the text report (the default)"},
+     "one page heading, no form feeds in the text report (the default)",
+     ""},
     {option_id::printer,
      "printer",
      0,
@@ -110,31 +134,76 @@ constexpr option_row options[] = {
      report_only,
      {"lf", "no-pages"},
      "the text report as the legacy command line prints it: CR LF line ends, pages of 60 lines, "
-     "form feeds"},
+     "form feeds",
+     ""},
     {option_id::xref,
      "xref",
      0,
      "",
      everywhere,
-     {"diff"},
+     {"diff", "why", "if-removed"},
      "cross-reference every FILE: names defined, their callers, names called but defined nowhere, "
-     "modules nothing calls"},
+     "modules nothing calls",
+     ""},
     {option_id::diff,
      "diff",
      0,
      "",
      everywhere,
-     {"xref"},
-     "compare two files, OLD NEW: modules added, removed, changed"},
+     {"xref", "why", "if-removed"},
+     "compare two files, OLD NEW: modules added, removed, changed",
+     ""},
     {option_id::fail_unresolved,
      "fail-unresolved",
      0,
      "",
      in_xref,
      {},
-     "with --xref: exit status 3 when a name is unresolved"},
-    {option_id::help, "help", 'h', "", everywhere, {}, "show this help and exit"},
-    {option_id::version, "version", 'V', "", everywhere, {}, "show the version and exit"},
+     "with --xref: exit status 3 when a name is unresolved",
+     ""},
+    {option_id::roots,
+     "roots",
+     0,
+     "NAME[,NAME...]",
+     in_link,
+     {},
+     "with --xref, --why and --if-removed: the roots of the link (otherwise every PROGRAM that "
+     "wins its name)",
+     ""},
+    {option_id::why,
+     "why",
+     0,
+     "NAME",
+     everywhere,
+     {"xref", "diff", "if-removed"},
+     "the shortest chain of calls from a root to NAME",
+     ""},
+    {option_id::if_removed,
+     "if-removed",
+     0,
+     "NAME[,NAME...]",
+     everywhere,
+     {"xref", "diff", "why"},
+     "the names left unresolved and the modules left dead if those modules were removed",
+     ""},
+    {option_id::focus,
+     "focus",
+     0,
+     "NAME",
+     in_xref_dot,
+     {},
+     "with --xref --format=dot: only the modules near NAME",
+     ""},
+    {option_id::depth,
+     "depth",
+     0,
+     "N",
+     in_xref_dot,
+     {},
+     "with --focus: within N calls of it, either way (2 without it)",
+     "focus"},
+    {option_id::help, "help", 'h', "", everywhere, {}, "show this help and exit", ""},
+    {option_id::version, "version", 'V', "", everywhere, {}, "show the version and exit", ""},
 };
 } // namespace
 
@@ -160,6 +229,10 @@ std::string_view command_option(cli_command command) {
         return "--xref";
     case cli_command::diff:
         return "--diff";
+    case cli_command::why:
+        return "--why";
+    case cli_command::if_removed:
+        return "--if-removed";
     case cli_command::catalog:
         break;
     }

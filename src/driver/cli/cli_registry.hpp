@@ -10,8 +10,9 @@
 // usage text and the checks of which options go together read these tables; the manual and the
 // bash completion are checked against them.
 
-// What a run makes of its files: the catalog or report, their cross-reference, or a comparison.
-enum class cli_command : std::uint8_t { catalog, xref, diff };
+// What a run makes of its files: the catalog or report, their cross-reference, a comparison, the
+// chain that keeps a module in the link, or what removing modules would break.
+enum class cli_command : std::uint8_t { catalog, xref, diff, why, if_removed };
 
 struct cli_options;
 class command_output;
@@ -31,7 +32,7 @@ std::span<const format_row> format_rows();
 const format_row* find_format(cli_command command, std::string_view word);
 // The format a command writes without --format: the first of its rows.
 const format_row& default_format(cli_command command);
-// The name --xref and --diff spell a command with ("" for the catalog).
+// The option that chooses a command, "--xref" say ("" for the catalog).
 std::string_view command_option(cli_command command);
 
 enum class option_id : std::uint8_t {
@@ -46,6 +47,11 @@ enum class option_id : std::uint8_t {
     xref,
     diff,
     fail_unresolved,
+    roots,
+    why,
+    if_removed,
+    focus,
+    depth,
     help,
     version,
 };
@@ -56,7 +62,10 @@ enum scope : std::uint8_t {
     in_catalog = 2, // the catalog command's other formats
     in_xref = 4,
     in_diff = 8,
-    everywhere = in_report | in_catalog | in_xref | in_diff,
+    in_why = 16,
+    in_if_removed = 32,
+    in_xref_dot = 64, // --xref --format=dot only (a run of it is in_xref too)
+    everywhere = in_report | in_catalog | in_xref | in_diff | in_why | in_if_removed,
 };
 
 // One option. Options that later runs take (an output file, a number of jobs, a walk through
@@ -67,8 +76,9 @@ struct option_row {
     char short_name;            // 0: none
     std::string_view argument;  // the argument's name in the usage; "": the option takes none
     std::uint8_t applies;       // scope bits
-    std::string_view contradicts[2];
+    std::string_view contradicts[3];
     std::string_view usage; // the usage text's description
+    std::string_view needs; // the long name of an option it goes with only ("": none)
 };
 std::span<const option_row> option_rows();
 const option_row& row_of(option_id id);

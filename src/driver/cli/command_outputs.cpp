@@ -15,7 +15,7 @@
 
 namespace {
 constexpr int status_ok = 0, status_unread = 1, status_usage = 2, status_different = 1,
-              status_unresolved = 3, status_break = 255;
+              status_unresolved = 3, status_answer_fails = 1, status_break = 255;
 constexpr std::uint16_t legacy_not_found_code = 2;
 
 class messages {
@@ -223,17 +223,53 @@ template <class writer_type> class walk_output : public command_output {
 
 class xref_output final : public walk_output<xref_writer> {
   public:
-    xref_output(std::unique_ptr<xref_writer> writer, bool fail_unresolved)
-        : walk_output(std::move(writer)), fail_unresolved_(fail_unresolved) {}
+    xref_output(std::unique_ptr<xref_writer> writer, const cli_options& options)
+        : walk_output(std::move(writer)), command_(options.command),
+          fail_unresolved_(options.fail_unresolved) {}
     int status(int read_status) const override {
-        if (read_status == status_ok && fail_unresolved_ && writer_->any_unresolved())
-            return status_unresolved;
-        return read_status;
+        const xref_outcome& outcome = writer_->outcome();
+        if (outcome.unknown) return status_usage;
+        if (read_status != status_ok) return read_status;
+        if (command_ != cli_command::xref)
+            return outcome.answer_fails ? status_answer_fails : status_ok;
+        if (fail_unresolved_ && outcome.any_unresolved) return status_unresolved;
+        return status_ok;
+    }
+    std::optional<std::string> remark() const override {
+        const xref_outcome& outcome = writer_->outcome();
+        return outcome.unknown ? outcome.unknown : outcome.remark;
     }
 
   private:
+    cli_command command_;
     bool fail_unresolved_;
 };
+
+xref_question question_of(cli_command command) {
+    switch (command) {
+    case cli_command::why:
+        return xref_question::why;
+    case cli_command::if_removed:
+        return xref_question::if_removed;
+    case cli_command::catalog:
+    case cli_command::xref:
+    case cli_command::diff:
+        break;
+    }
+    return xref_question::xref;
+}
+
+xref_request request_of(xref_format format, const cli_options& options) {
+    xref_request request;
+    request.question = question_of(options.command);
+    request.format = format;
+    request.roots = options.roots;
+    request.why_name = options.why_name;
+    request.removed = options.removed;
+    request.focus = options.focus;
+    if (options.depth) request.depth = *options.depth;
+    return request;
+}
 
 class diff_output final : public walk_output<diff_writer> {
   public:
@@ -256,7 +292,8 @@ std::unique_ptr<command_output> make_catalog_output(catalog_format format, conso
 
 std::unique_ptr<command_output> make_xref_output(xref_format format, const cli_options& options,
                                                  console_output& out) {
-    return std::make_unique<xref_output>(make_xref_writer(format, out), options.fail_unresolved);
+    return std::make_unique<xref_output>(make_xref_writer(request_of(format, options), out),
+                                         options);
 }
 
 std::unique_ptr<command_output> make_diff_output(diff_format format, console_output& out) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "catalog/catalog_writer.hpp"
@@ -26,11 +28,16 @@ class command_output {
     virtual int file(file_run& run, std::string_view name) = 0;
     virtual void end() {}
     virtual int status(int read_status) const { return read_status; }
+    // A line for standard error once the run has ended (a name no module has), or nothing.
+    virtual std::optional<std::string> remark() const { return std::nullopt; }
 };
 
 std::unique_ptr<command_output> make_report_output(const cli_options& options, console_output& out);
 std::unique_ptr<command_output> make_catalog_output(catalog_format format, console_output& out);
-// --xref: with --fail-unresolved, status 3 in place of 0 when a name is unresolved.
+// --xref, --why and --if-removed, as the options ask. --xref: with --fail-unresolved, status 3 in
+// place of 0 when a name is unresolved. --why: 0 a chain, 1 none; --if-removed: 0 nothing breaks,
+// 1 something does; for each, 2 when a name given (--roots, --focus, --why's or --if-removed's)
+// is one no module has.
 std::unique_ptr<command_output> make_xref_output(xref_format format, const cli_options& options,
                                                  console_output& out);
 // --diff: as diff(1), 0 the same, 1 different, 2 a file missing or not read whole, 255 a break.

@@ -26,7 +26,8 @@ TEST(cli_help, the_usage_fits_80_columns_and_names_every_option_and_format) {
     for (const option_row& row : option_rows()) {
         std::string label = "--" + std::string(row.long_name);
         if (!row.argument.empty()) label += "=" + std::string(row.argument);
-        EXPECT_TRUE(std::regex_search(usage, std::regex(" " + label + "[ \n]"))) << label;
+        std::string pattern = std::regex_replace(label, std::regex(R"([\[\].])"), R"(\$&)");
+        EXPECT_TRUE(std::regex_search(usage, std::regex(" " + pattern + "[ \n]"))) << label;
         if (row.short_name) {
             EXPECT_NE(usage.find(std::string{'-', row.short_name, ','}), std::string::npos);
         }

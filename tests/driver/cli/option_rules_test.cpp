@@ -29,6 +29,13 @@ std::string summary(const cli_options& o) {
     if (o.help) text += " help";
     if (o.version) text += " version";
     if (o.fail_unresolved) text += " fail";
+    if (!o.why_name.empty()) text += " why=" + o.why_name;
+    for (const std::string& name : o.removed)
+        text += " removed=" + name;
+    for (const std::string& name : o.roots)
+        text += " root=" + name;
+    if (o.focus) text += " focus=" + *o.focus;
+    if (o.depth) text += " depth=" + std::to_string(*o.depth);
     for (const std::string& file : o.files)
         text += " [" + file + "]";
     return text;
@@ -62,6 +69,16 @@ TEST(option_rules, options_are_taken_as_getopt_long_takes_them) {
         {{"--mode=all", "--mode=params", "a"}, " format=text mode=params [a]"},
         {{"--image", "--image", "a"}, " format=text mode=lookup image [a]"},
         {{"--diff", "--format=json", "o", "n"}, "--diff format=json mode=lookup [o] [n]"},
+        // The link's commands take their names as --format takes its word: the next argument is
+        // the value whatever it is, even an option.
+        {{"--why", "SORT", "a"}, "--why format=text mode=lookup why=SORT [a]"},
+        {{"--if-removed", "--format=json", "a"},
+         "--if-removed format=text mode=lookup removed=--format=json [a]"},
+        {{"--if-removed=A,B", "--roots", "M,N", "-fjson", "a"},
+         "--if-removed format=json mode=lookup removed=A removed=B root=M root=N [a]"},
+        {{"--xref", "-fdot", "--focus=A", "--depth", "0", "a"},
+         "--xref format=dot mode=lookup focus=A depth=0 [a]"},
+        {{"--why=A", "--why=B", "a"}, "--why format=text mode=lookup why=B [a]"},
     };
     for (const auto& c : cases) {
         parsed_options parsed = parse(c.arguments);
@@ -92,6 +109,14 @@ TEST(option_rules, errors_are_said_in_getopt_longs_words) {
         {{"--format=xml", "a"}, "invalid argument 'xml' for '--format' (valid: text, json, "},
         {{"--mode=image", "a"},
          "invalid argument 'image' for '--mode' (valid: lookup, all, params, compiler, detail)"},
+        {{"--why"}, "option '--why' requires an argument"},
+        {{"--why=", "a"}, "invalid argument '' for '--why' (valid: a module name)"},
+        {{"--if-removed=A,,B", "a"}, "invalid argument 'A,,B' for '--if-removed' (valid: NAME"},
+        {{"--xref", "--roots=A,", "a"}, "invalid argument 'A,' for '--roots' (valid: NAME"},
+        {{"--xref", "-fdot", "--focus=A", "--depth=-1", "a"},
+         "invalid argument '-1' for '--depth' (valid: a count of calls)"},
+        {{"--xref", "-fdot", "--focus=A", "--depth=1234567890", "a"},
+         "invalid argument '1234567890' for '--depth'"},
     };
     for (const auto& c : cases) {
         std::string said = error_of(c.arguments);
@@ -121,7 +146,25 @@ TEST(option_rules, options_that_do_not_go_together) {
         {{"--fail-unresolved", "--diff", "a", "b"}, "--fail-unresolved does not apply to --diff"},
         {{"--format=dot", "a"}, "invalid argument 'dot' for '--format' (valid: text, json, "},
         {{"--diff", "a"}, "--diff compares two files: --diff OLD NEW"},
+        // The commands exclude each other; --roots goes with the link's three, --focus and
+        // --depth with its graph alone, --depth only beside --focus.
+        {{"--xref", "--why=A", "a"}, "--xref and --why cannot be combined"},
+        {{"--if-removed=A", "--diff", "a", "b"}, "--if-removed and --diff cannot be combined"},
+        {{"--why=A", "--if-removed=B", "a"}, "--why and --if-removed cannot be combined"},
+        {{"--roots=A", "a"}, "--roots does not apply to the text report"},
+        {{"--diff", "--roots=A", "a", "b"}, "--roots does not apply to --diff"},
+        {{"--why=A", "--fail-unresolved", "a"}, "--fail-unresolved does not apply to --why"},
+        {{"--xref", "--focus=A", "a"},
+         "--focus does not apply to --xref; it goes with --xref --format=dot"},
+        {{"--why=A", "--focus=A", "a"}, "--focus does not apply to --why"},
+        {{"--xref", "-fdot", "--depth=3", "a"}, "--depth goes with --focus only"},
+        {{"--if-removed=A", "--format=html", "a"},
+         "invalid argument 'html' for '--format' with --if-removed (valid: text, json); html goes "
+         "with --xref"},
         // What applies passes.
+        {{"--why=A", "--roots=M", "-fjson", "--image", "a"}, ""},
+        {{"--if-removed=A", "--roots=M", "a"}, ""},
+        {{"--xref", "--roots=M", "-fdot", "--focus=A", "--depth=1", "a"}, ""},
         {{"--xref", "--fail-unresolved", "--image", "-fhtml", "a"}, ""},
         {{"--lf", "--no-pages", "--mode=all", "--pause", "a"}, ""},
         {{"--printer", "--mode=detail", "--library", "a"}, ""},
@@ -164,7 +207,8 @@ TEST(option_rules, the_registry_is_consistent) {
             EXPECT_TRUE(named_back) << row.long_name << " / " << other_name;
         }
     }
-    for (cli_command command : {cli_command::catalog, cli_command::xref, cli_command::diff})
+    for (cli_command command : {cli_command::catalog, cli_command::xref, cli_command::diff,
+                                cli_command::why, cli_command::if_removed})
         EXPECT_EQ(default_format(command).word, "text");
 }
 } // namespace

@@ -85,7 +85,9 @@ TEST(registry_docs, the_completion_offers_the_registrys_options_and_formats) {
         const char* variable;
     } lists[] = {{cli_command::catalog, "_rizizazi_catalog_formats"},
                  {cli_command::xref, "_rizizazi_xref_formats"},
-                 {cli_command::diff, "_rizizazi_diff_formats"}};
+                 {cli_command::diff, "_rizizazi_diff_formats"},
+                 {cli_command::why, "_rizizazi_why_formats"},
+                 {cli_command::if_removed, "_rizizazi_if_removed_formats"}};
     for (auto [command, variable] : lists) {
         std::set<std::string> words;
         for (const format_row& row : format_rows())
