@@ -76,7 +76,10 @@ class diff_json final : public diff_layout {
     void places(const diff_side& side, const std::string& path,
                 const std::vector<std::uint32_t>& indices) {
         w_.StartArray();
+        std::size_t written = 0;
         for (std::uint32_t i : indices) {
+            // Out as it goes: a list of a million places is not held whole.
+            if (++written % 256 == 0) stream_.flush();
             w_.StartObject();
             w_.Key("name");
             module_name_value(side.modules.descriptor(i));
