@@ -1,18 +1,17 @@
 #pragma once
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "catalog/catalog_walk.hpp"
+#include "diff/diff_entries.hpp"
 #include "diff/diff_fields.hpp"
 #include "diff/diff_match.hpp"
 #include "host/console.hpp"
 
-// One side of a comparison: a file's name as given and its modules in file order, kept in
-// blocks that never move, so a large file grows its list without a second copy of it.
+// One side of a comparison: a file's name as given and its modules in file order.
 struct diff_side {
     std::string path;
-    std::deque<catalog_module> modules;
+    diff_entries modules;
 };
 
 // The layouts of a comparison. `begin` comes first, then every change in the new file's order,

@@ -5,7 +5,7 @@
 #include "text/format.hpp"
 
 namespace {
-constexpr int diff_version = 1;
+constexpr int diff_version = 2;
 
 // {"format", "version", "added", "removed", "changed"}: added and removed are known before the
 // first change is compared, so the document goes out as the changes are found.
@@ -29,19 +29,15 @@ class diff_json final : public diff_layout {
                  const module_changes& changes) override {
         w_.StartObject();
         w_.Key("name");
-        module_name_value(new_module);
+        module_name_value(new_module.entry.d);
         w_.Key("old");
-        place(old_path_, old_module);
+        place(old_path_, old_module.entry.entry_start);
         w_.Key("new");
-        place(new_path_, new_module);
+        place(new_path_, new_module.entry.entry_start);
         w_.Key("fields");
         w_.StartObject();
         for (const field_change& change : changes.fields) {
             w_.Key(change.field.data(), static_cast<rapidjson::SizeType>(change.field.size()));
-            if (change.field == "externals" && changes.externals_changed) {
-                externals(changes.externals);
-                continue;
-            }
             w_.StartObject();
             w_.Key("old");
             write_value(w_, change.old_value);
@@ -60,77 +56,38 @@ class diff_json final : public diff_layout {
 
   private:
     void string(std::string_view text) { w_.text(text); }
-    void name(const module_name& n) { w_.name(n.view()); }
-    void module_name_value(const catalog_module& m) {
-        if (m.entry.d.work == work_sum)
+    void module_name_value(const module_descriptor& d) {
+        if (d.work == work_sum)
             w_.Null();
         else
-            string(byte_text(name_text(m.entry.d.name)));
+            string(byte_text(name_text(d.name)));
     }
-    void place_members(const std::string& path, const catalog_module& m) {
+    void place_members(const std::string& path, std::int64_t entry_start) {
         w_.Key("path");
         string(path);
         w_.Key("entry_start");
-        w_.Int64(m.entry.entry_start);
+        w_.Int64(entry_start);
     }
-    void place(const std::string& path, const catalog_module& m) {
+    void place(const std::string& path, std::int64_t entry_start) {
         w_.StartObject();
-        place_members(path, m);
+        place_members(path, entry_start);
         w_.EndObject();
     }
     void places(const diff_side& side, const std::string& path,
                 const std::vector<std::uint32_t>& indices) {
         w_.StartArray();
+        std::size_t written = 0;
         for (std::uint32_t i : indices) {
-            const catalog_module& m = side.modules[i];
+            // Out as it goes: a list of a million places is not held whole.
+            if (++written % 256 == 0) stream_.flush();
             w_.StartObject();
             w_.Key("name");
-            module_name_value(m);
-            place_members(path, m);
+            module_name_value(side.modules.descriptor(i));
+            place_members(path, side.modules.entry_start(i));
             w_.EndObject();
         }
         w_.EndArray();
         stream_.flush();
-    }
-    void count_member(const char* key, unsigned count) {
-        w_.Key(key);
-        w_.Uint(count);
-    }
-    void external_list(const std::vector<external_value>& list) {
-        w_.StartArray();
-        for (const external_value& e : list) {
-            w_.StartObject();
-            w_.Key("name");
-            name(e.name);
-            count_member("uses", e.uses);
-            count_member("nparams", e.nparams);
-            w_.EndObject();
-        }
-        w_.EndArray();
-    }
-    void count_changes(const std::vector<external_count_change>& list) {
-        w_.StartObject();
-        for (const external_count_change& c : list) {
-            std::string key = byte_text(c.name.view());
-            w_.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
-            w_.StartObject();
-            count_member("old", c.old_value);
-            count_member("new", c.new_value);
-            w_.EndObject();
-        }
-        w_.EndObject();
-    }
-    void externals(const externals_change& change) {
-        w_.StartObject();
-        w_.Key("added");
-        external_list(change.added);
-        w_.Key("removed");
-        external_list(change.removed);
-        w_.Key("uses");
-        count_changes(change.uses);
-        w_.Key("nparams");
-        count_changes(change.nparams);
-        w_.EndObject();
     }
 
     record_buffer stream_;

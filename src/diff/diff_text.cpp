@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -32,15 +34,15 @@ class diff_text final : public diff_layout {
         removed_ = matching.removed.size();
         if (added_ + removed_ > 0) heading();
         for (std::uint32_t i : matching.removed)
-            place_line('-', old_side.modules[i]);
+            place_line('-', old_side.modules.descriptor(i), old_side.modules.entry_start(i));
         for (std::uint32_t i : matching.added)
-            place_line('+', new_side.modules[i]);
+            place_line('+', new_side.modules.descriptor(i), new_side.modules.entry_start(i));
     }
     void changed(const catalog_module& old_module, const catalog_module& new_module,
                  const module_changes& changes) override {
         heading();
         put("~ ");
-        module_name_column(new_module);
+        module_name_column(new_module.entry.d);
         put("at byte ");
         put(int_text(old_module.entry.entry_start).view());
         if (old_module.entry.entry_start != new_module.entry.entry_start) {
@@ -49,13 +51,13 @@ class diff_text final : public diff_layout {
         }
         put("\n");
         for (const field_change& change : changes.fields) {
-            if (change.field == "externals" && changes.externals_changed) {
-                externals(changes.externals);
-                continue;
-            }
-            if (change.old_value.what == field_value::kind::record &&
-                change.new_value.what == field_value::kind::record)
+            auto both = [&](field_value::kind what) {
+                return change.old_value.what == what && change.new_value.what == what;
+            };
+            if (both(field_value::kind::record))
                 member_lines(change.field, change.old_value, change.new_value);
+            else if (both(field_value::kind::list))
+                item_lines(change.field, change.old_value, change.new_value);
             else
                 field_line(change.field, change.old_value, change.new_value);
         }
@@ -88,16 +90,15 @@ class diff_text final : public diff_layout {
         put(" ");
         if (shown.size() + 1 < name_width) out_.blanks(name_width - shown.size() - 1);
     }
-    void module_name_column(const catalog_module& m) {
-        name_column(m.entry.d.work == work_sum ? std::string("(SUM)")
-                                               : printable_name(name_text(m.entry.d.name)));
+    void module_name_column(const module_descriptor& d) {
+        name_column(d.work == work_sum ? std::string("(SUM)") : printable_name(name_text(d.name)));
     }
-    void place_line(char sign, const catalog_module& m) {
+    void place_line(char sign, const module_descriptor& d, std::int64_t entry_start) {
         put(std::string_view(&sign, 1));
         put(" ");
-        module_name_column(m);
+        module_name_column(d);
         put("at byte ");
-        put(int_text(m.entry.entry_start).view());
+        put(int_text(entry_start).view());
         put("\n");
     }
     void field_line(std::string_view field, const field_value& old_value,
@@ -120,28 +121,20 @@ class diff_text final : public diff_layout {
             }
         }
     }
-    void external_line(std::string_view what, const module_name& name, std::string_view detail) {
-        put("      externals: ");
-        put(what);
-        put(" ");
-        put(printable_name(name.view()));
-        put(detail);
-        put("\n");
-    }
-    void externals(const externals_change& change) {
-        for (const external_value& e : change.added)
-            external_line("added", e.name, " (" + std::string(int_text(e.uses).view()) + " uses)");
-        for (const external_value& e : change.removed)
-            external_line("removed", e.name,
-                          " (" + std::string(int_text(e.uses).view()) + " uses)");
-        for (const external_count_change& c : change.uses)
-            external_line("uses of", c.name,
-                          ": " + std::string(int_text(c.old_value).view()) + " -> " +
-                              std::string(int_text(c.new_value).view()));
-        for (const external_count_change& c : change.nparams)
-            external_line("nparams of", c.name,
-                          ": " + std::string(int_text(c.old_value).view()) + " -> " +
-                              std::string(int_text(c.new_value).view()));
+    // A list by the places where it differs, in its order, each on a line of its own; a place
+    // one of the versions lacks shows as null.
+    void item_lines(std::string_view field, const field_value& old_value,
+                    const field_value& new_value) {
+        std::size_t count = std::max(old_value.items.size(), new_value.items.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            const field_value none;
+            const field_value& a = i < old_value.items.size() ? old_value.items[i] : none;
+            const field_value& b = i < new_value.items.size() ? new_value.items[i] : none;
+            if (a == b) continue;
+            field_line(std::string(field) + "[" +
+                           std::string(int_text(static_cast<std::int64_t>(i)).view()) + "]",
+                       a, b);
+        }
     }
 
     console_output& out_;

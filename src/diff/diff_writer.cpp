@@ -1,5 +1,7 @@
 #include "diff/diff_writer.hpp"
 
+#include <algorithm>
+
 #include "diff/diff_formats.hpp"
 
 namespace {
@@ -13,7 +15,7 @@ class comparing_writer final : public diff_writer {
         ++files_;
     }
     void module(const catalog_file&, const catalog_module& m) override {
-        if (files_ <= 2) sides_[files_ - 1].modules.push_back(m);
+        if (files_ <= 2) sides_[files_ - 1].modules.add(m);
     }
     void file_end(const catalog_file&, const std::optional<catalog_error>& error) override {
         if (error) trouble_ = true;
@@ -24,10 +26,15 @@ class comparing_writer final : public diff_writer {
         module_matching matching = match_modules(old_side.modules, new_side.modules);
         layout_->begin(old_side, new_side, matching);
         std::size_t changed = 0;
+        catalog_module a, b;
+        module_changes changes;
         for (const module_pair& pair : matching.matched) {
-            module_changes changes;
-            const catalog_module& a = old_side.modules[pair.old_index];
-            const catalog_module& b = new_side.modules[pair.new_index];
+            // The packed records are equal exactly when the modules are, but for their places.
+            std::span<const unsigned char> x = old_side.modules.body(pair.old_index),
+                                           y = new_side.modules.body(pair.new_index);
+            if (x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin())) continue;
+            old_side.modules.load(pair.old_index, a);
+            new_side.modules.load(pair.new_index, b);
             if (!compare_modules(a, b, changes)) continue;
             layout_->changed(a, b, changes);
             ++changed;

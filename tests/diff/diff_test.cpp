@@ -72,7 +72,7 @@ TEST(diff, finds_exactly_what_was_added_removed_and_changed) {
     EXPECT_EQ(link_fixture::schema_errors(run.out, "diff.schema.json"), "");
     rapidjson::Document d = parsed(run.out);
     EXPECT_EQ(text_of(d, "format"), "rizizazi-diff");
-    EXPECT_EQ(d["version"].GetInt(), 1);
+    EXPECT_EQ(d["version"].GetInt(), 2);
 
     std::vector<std::string> added, removed;
     for (const auto& m : d["added"].GetArray()) {
@@ -102,19 +102,18 @@ TEST(diff, finds_exactly_what_was_added_removed_and_changed) {
     EXPECT_EQ(member_names(fields["raw"]["old"]).size(), 21u);
     EXPECT_EQ(fields["raw"]["new"]["version_minor"].GetUint(), 1u);
     EXPECT_NE(text_of(fields["code_digest"], "old"), text_of(fields["code_digest"], "new"));
-    const rapidjson::Value& externals = fields["externals"];
-    ASSERT_EQ(externals["added"].Size(), 1u);
-    EXPECT_EQ(text_of(externals["added"][0], "name"), "ADDED");
-    EXPECT_EQ(externals["added"][0]["uses"].GetUint(), 7u);
-    EXPECT_EQ(externals["added"][0]["nparams"].GetUint(), 1u);
-    ASSERT_EQ(externals["removed"].Size(), 1u);
-    EXPECT_EQ(text_of(externals["removed"][0], "name"), "GONE");
-    EXPECT_EQ(member_names(externals["uses"]), (std::set<std::string>{"SUB1"}));
-    EXPECT_EQ(externals["uses"]["SUB1"]["old"].GetUint(), 2u);
-    EXPECT_EQ(externals["uses"]["SUB1"]["new"].GetUint(), 5u);
-    EXPECT_EQ(member_names(externals["nparams"]), (std::set<std::string>{"TWIN"}));
-    EXPECT_EQ(externals["nparams"]["TWIN"]["old"].GetUint(), 2u);
-    EXPECT_EQ(externals["nparams"]["TWIN"]["new"].GetUint(), 3u);
+    // The externals as the two lists of records, in their order.
+    auto records = [](const rapidjson::Value& list) {
+        std::vector<std::string> shown;
+        for (const auto& e : list.GetArray())
+            shown.push_back(text_of(e, "name") + "/" + std::to_string(e["uses"].GetUint()) + "/" +
+                            std::to_string(e["nparams"].GetUint()));
+        return shown;
+    };
+    EXPECT_EQ(records(fields["externals"]["old"]),
+              (std::vector<std::string>{"SUB1/2/0", "GONE/1/0", "TWIN/1/2"}));
+    EXPECT_EQ(records(fields["externals"]["new"]),
+              (std::vector<std::string>{"TWIN/1/3", "SUB1/5/0", "ADDED/7/1"}));
 
     // The second of two namesakes is matched with the second.
     const rapidjson::Value& twin = changed[1];
@@ -152,10 +151,12 @@ TEST(diff, text_lists_each_difference_once) {
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(lines[i], expected[i]) << run.out;
     for (const std::string& line : std::vector<std::string>{
-             "      version: \"1.0\" -> \"1.1\"", "      externals: added ADDED (7 uses)",
-             "      externals: removed GONE (1 uses)", "      externals: uses of SUB1: 2 -> 5",
-             "      externals: nparams of TWIN: 2 -> 3", "      raw.version_minor: 0 -> 1",
-             "      raw.last: 20 -> 21",
+             "      version: \"1.0\" -> \"1.1\"",
+             "      externals[0]: {\"name\":\"SUB1\",\"uses\":2,\"nparams\":0} -> "
+             "{\"name\":\"TWIN\",\"uses\":1,\"nparams\":3}",
+             "      externals[2]: {\"name\":\"TWIN\",\"uses\":1,\"nparams\":2} -> "
+             "{\"name\":\"ADDED\",\"uses\":7,\"nparams\":1}",
+             "      raw.version_minor: 0 -> 1", "      raw.last: 20 -> 21",
              "~ TWIN          at byte " + std::to_string(at_old[4]) + " -> " +
                  std::to_string(at_new[5]),
              "2 added, 1 removed, 2 changed"})
@@ -166,15 +167,14 @@ TEST(diff, text_lists_each_difference_once) {
 TEST(diff, a_file_against_itself_is_the_same) {
     fixture::temp_dir dir;
     fixture::write_library(dir.path() / "old.p22", old_version());
-    // The same modules in another order and with their externals in another order are the same.
+    // The same modules in another order are the same: a module is matched by its name.
     fixture::library shuffled = old_version();
     std::swap(shuffled.entries[0], shuffled.entries[2]);
-    std::swap(shuffled.entries[2].externals[0], shuffled.entries[2].externals[2]);
     fixture::write_library(dir.path() / "shuffled.p22", shuffled);
     for (std::string other : {"old.p22", "shuffled.p22"}) {
         auto json = run_cli({"--diff", "--format=json", "old.p22", other});
         EXPECT_EQ(json.status, 0) << other << json.err;
-        EXPECT_EQ(json.out, "{\"format\":\"rizizazi-diff\",\"version\":1,\"added\":[],"
+        EXPECT_EQ(json.out, "{\"format\":\"rizizazi-diff\",\"version\":2,\"added\":[],"
                             "\"removed\":[],\"changed\":[]}\n");
         EXPECT_EQ(link_fixture::schema_errors(json.out, "diff.schema.json"), "");
         auto text = run_cli({"--diff", "old.p22", other});
@@ -183,24 +183,53 @@ TEST(diff, a_file_against_itself_is_the_same) {
     }
 }
 
-// Two records of one external name are one routine called: their uses count together, whatever
-// their order, and the name is one member of the uses.
-TEST(diff, records_of_one_external_name_count_together) {
-    fixture::temp_dir dir;
-    fixture::write_library(dir.path() / "old.p22",
-                           {.entries = {module("M", {{"X", 1}, {"X", 2}})}});
-    fixture::write_library(dir.path() / "swapped.p22",
-                           {.entries = {module("M", {{"X", 2}, {"X", 1}})}});
-    fixture::write_library(dir.path() / "more.p22",
-                           {.entries = {module("M", {{"X", 1}, {"X", 5}})}});
-    EXPECT_EQ(run_cli({"--diff", "old.p22", "swapped.p22"}).status, 0);
-    auto run = run_cli({"--diff", "--format=json", "old.p22", "more.p22"});
-    ASSERT_EQ(run.status, 1) << run.err;
-    EXPECT_EQ(link_fixture::schema_errors(run.out, "diff.schema.json"), "");
-    EXPECT_NE(run.out.find("\"externals\":{\"added\":[],\"removed\":[],\"uses\":{\"X\":{\"old\":3,"
-                           "\"new\":6}},\"nparams\":{}}"),
-              std::string::npos)
-        << run.out;
+// Changes that leave every sum, count and set of names as it was, each of which a comparison by
+// totals or by name would miss: the module still differs, in the field named, text and JSON alike.
+TEST(diff, changes_that_cancel_out_still_show) {
+    auto with_code = [](fixture::module_entry m, std::vector<std::uint8_t> code) {
+        m.code = std::move(code);
+        return m;
+    };
+    auto with_params = [](fixture::module_entry m, std::vector<fixture::param_pair> params) {
+        m.params = std::move(params);
+        return m;
+    };
+    struct {
+        const char* what;
+        fixture::module_entry old_module, new_module;
+        const char* field;
+    } cases[] = {
+        {"use counts swapped between records of one name", module("M", {{"X", 1}, {"X", 2}}),
+         module("M", {{"X", 2}, {"X", 1}}), "externals"},
+        {"use counts moved between records of two names", module("M", {{"X", 1}, {"Y", 2}}),
+         module("M", {{"X", 2}, {"Y", 1}}), "externals"},
+        {"parameter counts swapped between records of one name",
+         module("M", {{"X", 1, 0}, {"X", 1, 3}}), module("M", {{"X", 1, 3}, {"X", 1, 0}}),
+         "externals"},
+        {"names moved between records", module("M", {{"X", 1, 2}, {"Y", 3}}),
+         module("M", {{"Y", 1, 2}, {"X", 3}}), "externals"},
+        {"records in another order", module("M", {{"X", 1}, {"Y", 2}}),
+         module("M", {{"Y", 2}, {"X", 1}}), "externals"},
+        {"parameter sizes swapped", with_params(module("M"), {{1, 2}, {1, 4}}),
+         with_params(module("M"), {{1, 4}, {1, 2}}), "params"},
+        {"code bytes moved within the area", with_code(module("M"), {1, 2, 3, 4}),
+         with_code(module("M"), {4, 3, 2, 1}), "code_digest"},
+    };
+    for (const auto& c : cases) {
+        fixture::temp_dir dir;
+        fixture::write_library(dir.path() / "old.p22", {.entries = {c.old_module}});
+        fixture::write_library(dir.path() / "new.p22", {.entries = {c.new_module}});
+        auto json = run_cli({"--diff", "--format=json", "old.p22", "new.p22"});
+        ASSERT_EQ(json.status, 1) << c.what << json.err;
+        EXPECT_EQ(link_fixture::schema_errors(json.out, "diff.schema.json"), "") << c.what;
+        rapidjson::Document d = parsed(json.out);
+        ASSERT_EQ(d["changed"].Size(), 1u) << c.what << json.out;
+        EXPECT_EQ(member_names(d["changed"][0]["fields"]).count(c.field), 1u) << c.what << json.out;
+        auto text = run_cli({"--diff", "old.p22", "new.p22"});
+        EXPECT_EQ(text.status, 1) << c.what;
+        EXPECT_NE(text.out.find(std::string("      ") + c.field), std::string::npos)
+            << c.what << text.out;
+    }
 }
 
 TEST(diff, statuses_like_diff) {

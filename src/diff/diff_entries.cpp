@@ -1,0 +1,213 @@
+#include "diff/diff_entries.hpp"
+
+#include <cstring>
+#include <type_traits>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+// A member added to the module record is to be packed here, or the comparison would miss it.
+static_assert(sizeof(catalog_module) == 272, "a new member of the module record is to be packed");
+static_assert(sizeof(module_descriptor) == 46, "a new descriptor field is to be packed");
+
+namespace {
+constexpr std::size_t block_size = std::size_t{1} << 20;
+
+enum record_flag : unsigned char {
+    whole_descriptor = 1, // the descriptor follows whole, not its first five words
+    has_digest = 2,       // the code digest is not that of no bytes
+    params_read = 4,
+    library = 8,
+    has_warnings = 16,
+};
+
+struct empty_digest {
+    unsigned char bytes[16];
+    empty_digest() {
+        XXH128_canonical_t canonical;
+        XXH128_canonicalFromHash(&canonical, XXH3_128bits(nullptr, 0));
+        std::memcpy(bytes, canonical.digest, sizeof bytes);
+    }
+};
+const unsigned char* no_code_digest() {
+    static const empty_digest digest;
+    return digest.bytes;
+}
+
+// The descriptor's fields in file order, every one of them, so that packing and unpacking name
+// each field once. The first five are the whole of a SUM entry's.
+template <typename descriptor, typename visit> void each_field(descriptor& d, visit&& f) {
+    f(d.des_length), f(d.pages), f(d.pagesize), f(d.last), f(d.work);
+    f(d.name), f(d.entry_aux), f(d.entry), f(d.except_aux), f(d.except), f(d.appetit);
+    f(d.offset), f(d.source_date), f(d.source_time), f(d.version_major), f(d.version_minor);
+    f(d.compiler_id), f(d.release_major), f(d.release_minor), f(d.nparams);
+}
+constexpr int short_fields = 5;
+constexpr int all_fields = 20;
+
+// The descriptor's fields packed with no padding between them.
+struct packed_descriptor {
+    unsigned char bytes[45];
+    std::size_t size = 0;
+};
+static_assert(sizeof packed_descriptor::bytes == 5 * 2 + 12 + 8 * 2 + 5 + 2);
+
+// The first `count` fields of the descriptor, each as its bytes.
+packed_descriptor pack_descriptor(const module_descriptor& d, int count) {
+    packed_descriptor p;
+    int at = 0;
+    each_field(d, [&](const auto& field) {
+        if (at++ >= count) return;
+        std::memcpy(p.bytes + p.size, &field, sizeof field);
+        p.size += sizeof field;
+    });
+    return p;
+}
+
+// True when the descriptor past its first five fields is as the reader leaves a SUM entry's.
+bool short_form(const module_descriptor& d) {
+    module_descriptor cleared;
+    cleared.des_length = d.des_length;
+    cleared.pages = d.pages;
+    cleared.pagesize = d.pagesize;
+    cleared.last = d.last;
+    cleared.work = d.work;
+    packed_descriptor mine = pack_descriptor(d, all_fields),
+                      theirs = pack_descriptor(cleared, all_fields);
+    return std::memcmp(mine.bytes, theirs.bytes, mine.size) == 0;
+}
+
+void put(std::vector<unsigned char>& out, const void* bytes, std::size_t length) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    out.insert(out.end(), p, p + length);
+}
+template <typename value> void put_value(std::vector<unsigned char>& out, const value& v) {
+    static_assert(std::is_trivially_copyable_v<value>);
+    put(out, &v, sizeof v);
+}
+
+struct reader {
+    const unsigned char* at;
+    void descriptor(module_descriptor& d, bool whole) {
+        int count = 0;
+        each_field(d, [&](auto& field) {
+            if (count++ < (whole ? all_fields : short_fields)) get(&field, sizeof field);
+        });
+    }
+    void get(void* into, std::size_t length) {
+        std::memcpy(into, at, length);
+        at += length;
+    }
+    template <typename value> value take() {
+        value v;
+        get(&v, sizeof v);
+        return v;
+    }
+};
+} // namespace
+
+unsigned char* diff_entries::room(std::size_t length) {
+    if (length > capacity_ - used_ || blocks_.empty()) {
+        std::size_t size = length > block_size ? length : block_size;
+        blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(size));
+        used_ = 0;
+        capacity_ = size;
+    }
+    unsigned char* at = blocks_.back().get() + used_;
+    used_ += length;
+    return at;
+}
+
+void diff_entries::add(const catalog_module& m) {
+    std::vector<unsigned char>& out = scratch_;
+    out.clear();
+    const module_descriptor& d = m.entry.d;
+    bool whole = !short_form(d);
+    bool digest = std::memcmp(m.code_digest, no_code_digest(), sizeof m.code_digest) != 0;
+    unsigned char flags =
+        static_cast<unsigned char>((whole ? whole_descriptor : 0) | (digest ? has_digest : 0) |
+                                   (m.params_read ? params_read : 0) | (m.library ? library : 0) |
+                                   (m.warnings.empty() ? 0 : has_warnings));
+    put_value(out, m.entry.entry_start);
+    put_value(out, flags);
+    packed_descriptor packed = pack_descriptor(d, whole ? all_fields : short_fields);
+    put(out, packed.bytes, packed.size);
+    put_value(out, m.stamp);
+    if (digest) put(out, m.code_digest, sizeof m.code_digest);
+    if (m.params_read) {
+        put_value(out, m.params.count);
+        for (std::uint16_t i = 0; i < m.params.count && i < max_params; ++i)
+            put_value(out, m.params.pairs[i]);
+    }
+    if (m.library) {
+        put_value(out, m.tail_count);
+        put_value(out, static_cast<std::uint32_t>(m.externals.size()));
+        for (const external_record& e : m.externals)
+            put_value(out, e);
+    }
+    if (!m.warnings.empty()) {
+        put_value(out, static_cast<std::uint32_t>(m.warnings.size()));
+        for (const std::string& w : m.warnings) {
+            put_value(out, static_cast<std::uint32_t>(w.size()));
+            put(out, w.data(), w.size());
+        }
+    }
+    unsigned char* at = room(out.size());
+    std::memcpy(at, out.data(), out.size());
+    records_.push_back({at, static_cast<std::uint32_t>(out.size())});
+}
+
+std::span<const unsigned char> diff_entries::body(std::size_t index) const {
+    const record_place& r = records_[index];
+    return {r.at + sizeof(std::int64_t), r.length - sizeof(std::int64_t)};
+}
+
+std::int64_t diff_entries::entry_start(std::size_t index) const {
+    return reader{records_[index].at}.take<std::int64_t>();
+}
+
+module_descriptor diff_entries::descriptor(std::size_t index) const {
+    reader r{records_[index].at + sizeof(std::int64_t)};
+    auto flags = r.take<unsigned char>();
+    module_descriptor d;
+    r.descriptor(d, (flags & whole_descriptor) != 0);
+    return d;
+}
+
+void diff_entries::load(std::size_t index, catalog_module& m) const {
+    reader r{records_[index].at};
+    m.nr = index + 1;
+    m.entry = {};
+    m.entry.entry_start = r.take<std::int64_t>();
+    auto flags = r.take<unsigned char>();
+    r.descriptor(m.entry.d, (flags & whole_descriptor) != 0);
+    m.stamp = r.take<object_stamp>();
+    if (flags & has_digest)
+        r.get(m.code_digest, sizeof m.code_digest);
+    else
+        std::memcpy(m.code_digest, no_code_digest(), sizeof m.code_digest);
+    m.params_read = (flags & params_read) != 0;
+    m.params.count = 0;
+    if (m.params_read) {
+        m.params.count = r.take<std::uint16_t>();
+        for (std::uint16_t i = 0; i < m.params.count && i < max_params; ++i)
+            m.params.pairs[i] = r.take<param_pair>();
+    }
+    m.library = (flags & library) != 0;
+    m.tail_count = 0;
+    m.externals.clear();
+    if (m.library) {
+        m.tail_count = r.take<std::uint16_t>();
+        m.externals.resize(r.take<std::uint32_t>());
+        for (external_record& e : m.externals)
+            e = r.take<external_record>();
+    }
+    m.warnings.clear();
+    if (flags & has_warnings) {
+        m.warnings.resize(r.take<std::uint32_t>());
+        for (std::string& w : m.warnings) {
+            w.resize(r.take<std::uint32_t>());
+            r.get(w.data(), w.size());
+        }
+    }
+}

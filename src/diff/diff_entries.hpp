@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "catalog/catalog_walk.hpp"
+
+// The modules of one side of a comparison, each packed into the bytes that decode back to it:
+// the descriptor (only its first five words where the rest is as the reader leaves a SUM
+// entry), the object stamp, the code digest (none where the code area is empty), the parameter
+// list, the externals records in file order, the tail count and the warnings. Records lie in
+// blocks that never move, so a side grows without a second copy of what it holds, and two
+// records are the same module but for its place exactly when their bytes behind the entry start
+// are equal.
+class diff_entries {
+  public:
+    void add(const catalog_module& m);
+    std::size_t size() const { return records_.size(); }
+    // The module as the walk read it (nr: its place in the file, from 1).
+    void load(std::size_t index, catalog_module& into) const;
+    // The bytes that stand for everything but the module's place.
+    std::span<const unsigned char> body(std::size_t index) const;
+    std::int64_t entry_start(std::size_t index) const;
+    // The descriptor alone, which the matching and the module lists need.
+    module_descriptor descriptor(std::size_t index) const;
+
+  private:
+    unsigned char* room(std::size_t length);
+
+    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+    std::size_t used_ = 0, capacity_ = 0;
+    struct record_place {
+        const unsigned char* at;
+        std::uint32_t length;
+    };
+    std::deque<record_place> records_;
+    std::vector<unsigned char> scratch_;
+};
