@@ -9,7 +9,8 @@ install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The JSON Schemas of the catalog, the cross-reference and the comparison, for the programs that
 # read them.
-install(FILES docs/catalog.schema.json docs/xref.schema.json docs/diff.schema.json
+install(FILES docs/catalog.schema.json docs/catalog-v1.schema.json docs/xref.schema.json
+              docs/diff.schema.json
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES packaging/rizizazi.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME rizizazi)

@@ -104,6 +104,18 @@ bool alike(const catalog_module& a, const catalog_module& b) {
     }
     return true;
 }
+
+// Fields the comparison leaves out. The decoded parts of the stamps, the version and the release
+// show again what source, object, version, compiler, release and raw compare already.
+// entry_digest covers the externals in their stored order, which this comparison does not count
+// as a change.
+bool left_out(std::string_view name) {
+    constexpr std::string_view names[] = {
+        "nr",          "entry_start",   "source_date",   "source_time",
+        "object_date", "object_time",   "version_major", "version_minor",
+        "compiler_id", "release_major", "release_minor", "entry_digest"};
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
 } // namespace
 
 bool compare_modules(const catalog_module& old_module, const catalog_module& new_module,
@@ -111,7 +123,7 @@ bool compare_modules(const catalog_module& old_module, const catalog_module& new
     if (alike(old_module, new_module)) return false;
     into = {};
     for (const catalog_field* field : json_members<field_record::module>()) {
-        if (field->name == "nr" || field->name == "entry_start") continue;
+        if (left_out(field->name)) continue;
         field_value old_value = field->of_module(old_module);
         field_value new_value = field->of_module(new_module);
         if (field->name == "externals" && !old_value.is_null() && !new_value.is_null()) {

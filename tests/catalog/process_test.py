@@ -6,6 +6,7 @@ Usage: process_test.py RIZIZAZI."""
 import json
 import os
 import pty
+import shutil
 import signal
 import struct
 import subprocess
@@ -49,9 +50,13 @@ class standard_input(unittest.TestCase):
             done = run(arguments, data=library)
             self.assertEqual(done.returncode, 0, done.stderr)
             records = [json.loads(line) for line in done.stdout.decode().splitlines()]
-            self.assertEqual([r["record"] for r in records], ["file", "module", "module"])
+            self.assertEqual([r["record"] for r in records], ["file", "module", "module", "end"])
             self.assertEqual(records[0]["path"], "-")
             self.assertIsNone(records[0]["bytes"])
+            self.assertIsNone(records[0]["digest"])
+            self.assertEqual(records[-1], {"record": "end", "format": "rizizazi-catalog",
+                                           "version": 2, "files": 1, "modules": 2,
+                                           "complete": True})
             self.assertEqual(records[2]["name"], "TWO")
 
     def test_a_terminal_with_no_file_is_a_usage_error(self):
@@ -140,6 +145,29 @@ class failed_output(unittest.TestCase):
                 self.assertEqual(status, 2, arguments)
                 self.assertEqual(len(errors.splitlines()), 1, (arguments, errors))
                 self.assertIn(b"standard output", errors)
+
+
+class digests(unittest.TestCase):
+    @unittest.skipUnless(shutil.which("xxhsum"), "xxhsum (Debian package xxhash) is not installed")
+    def test_digests_are_those_xxhsum_prints(self):
+        def xxh128(data):
+            done = subprocess.run(["xxhsum", "-H2", "-"], input=data, capture_output=True,
+                                  check=True)
+            return done.stdout.split()[0].decode()
+
+        data = entry(b"ONE") + entry_with_externals(b"TWO", 3) + entry(b"THREE")
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "lib.p22")
+            with open(path, "wb") as f:
+                f.write(data)
+            done = run(["--format=jsonl", path])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        records = [json.loads(line) for line in done.stdout.decode().splitlines()]
+        self.assertEqual(records[0]["digest"], xxh128(data))
+        modules = [r for r in records if r["record"] == "module"]
+        ends = [m["entry_start"] for m in modules[1:]] + [len(data)]
+        self.assertEqual([m["entry_digest"] for m in modules],
+                         [xxh128(data[m["entry_start"]:end]) for m, end in zip(modules, ends)])
 
 
 class legacy(unittest.TestCase):

@@ -73,7 +73,8 @@ std::string cli_usage_text() {
     fill_lines(out,
                "FILE names are taken as the system gives them: no extension is added and nothing "
                "is cut. The schemas of the formats are installed as "
-               "share/doc/rizizazi/catalog.schema.json, xref.schema.json and diff.schema.json.",
+               "share/doc/rizizazi/catalog.schema.json (version 1 of the catalog as "
+               "catalog-v1.schema.json), xref.schema.json and diff.schema.json.",
                0);
     out += "\nExamples:\n"
            "  rizizazi --format=json demo.p22 | jq '.files[].modules[].name'\n"
