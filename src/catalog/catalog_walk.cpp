@@ -97,14 +97,15 @@ void date_warnings(catalog_module& m) {
 
 // The entry's bytes from its start up to where the walk stands, read again: in one piece where
 // they are all in the buffer, else piece by piece. The walk ends where it stood.
-void digest_entry(library_cursor& cursor, catalog_module& m) {
+void digest_entry(library_cursor& cursor, catalog_module& m, digest_path path) {
     std::int64_t end = cursor.position();
     std::int64_t length = end - m.entry.entry_start;
     if (cursor.failed() || length < 0) return;
     cursor.set_position(m.entry.entry_start);
     XXH128_hash_t hash;
     if (const unsigned char* whole = cursor.look_ahead(static_cast<std::size_t>(length))) {
-        hash = XXH3_128bits(whole, static_cast<std::size_t>(length));
+        digest_halves halves = whole_digest(path, whole, static_cast<std::size_t>(length));
+        hash = {halves.low64, halves.high64};
         cursor.skip(length);
     } else {
         XXH3_state_t state;
@@ -203,7 +204,7 @@ std::optional<catalog_error> walk_catalog(library_cursor& cursor, bool image,
             check_entry(cursor, m.entry, entry_walk::fields);
             if (!cursor.failed()) read_module(cursor, m, path);
             if (!cursor.failed()) date_warnings(m);
-            if (rereadable && !cursor.failed()) digest_entry(cursor, m);
+            if (rereadable && !cursor.failed()) digest_entry(cursor, m, path);
         }
         if (cursor.failed()) {
             catalog_error error = error_of(cursor.failure(), m.entry.d);
