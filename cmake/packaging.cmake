@@ -10,9 +10,9 @@ install(FILES packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The JSON Schemas of the catalog, the cross-reference and the comparison (each at its current
 # version and version 1), and of the answers of --why and --if-removed, for the programs that read
 # them.
-install(FILES docs/catalog.schema.json docs/xref.schema.json docs/xref-v1.schema.json
-              docs/diff.schema.json docs/diff-v1.schema.json docs/why.schema.json
-              docs/impact.schema.json
+install(FILES docs/catalog.schema.json docs/catalog-v1.schema.json docs/xref.schema.json
+              docs/xref-v1.schema.json docs/diff.schema.json docs/diff-v1.schema.json
+              docs/why.schema.json docs/impact.schema.json
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES packaging/rizizazi.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME rizizazi)

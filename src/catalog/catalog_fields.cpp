@@ -19,6 +19,11 @@ bool named(const catalog_module& m) {
     return m.entry.d.work != work_sum;
 }
 
+// A descriptor's number as a field: none for a SUM entry, which does not hold it.
+field_value named_number(const catalog_module& m, unsigned value) {
+    return named(m) ? field_value::integer(value) : field_value::null();
+}
+
 field_value optional_text(const std::optional<field_text>& text) {
     return text ? field_value::string(text->view()) : field_value::null();
 }
@@ -82,6 +87,10 @@ field_value modified(const catalog_file& f) {
     return f.modified ? field_value::string(time_text_of(*f.modified)) : field_value::null();
 }
 
+field_value file_digest(const catalog_file& f) {
+    return f.digest_known ? field_value::string(digest_text(f.digest)) : field_value::null();
+}
+
 field_value nr(const catalog_module& m) {
     return field_value::integer(static_cast<std::int64_t>(m.nr));
 }
@@ -96,15 +105,25 @@ field_value kind(const catalog_module& m) {
 field_value name(const catalog_module& m) {
     return named(m) ? name_value(name_text(m.entry.d.name)) : field_value::null();
 }
+field_value source_date(const catalog_module& m) {
+    return named(m) ? optional_text(date_text(m.entry.d.source_date)) : field_value::null();
+}
+field_value source_time(const catalog_module& m) {
+    return named(m) ? field_value::string(time_text(m.entry.d.source_time)) : field_value::null();
+}
 field_value source(const catalog_module& m) {
     const module_descriptor& d = m.entry.d;
     return named(m) ? optional_text(stamp_text(d.source_date, d.source_time)) : field_value::null();
 }
+field_value object_date(const catalog_module& m) {
+    return optional_text(date_text(object_words(m).date));
+}
+field_value object_time(const catalog_module& m) {
+    return field_value::string(time_text(object_words(m).time));
+}
 field_value object(const catalog_module& m) {
-    const module_descriptor& d = m.entry.d;
-    return optional_text(d.work == work_data
-                             ? stamp_text(d.entry_aux, d.entry)
-                             : stamp_text(m.stamp.object_date, m.stamp.object_time));
+    stamp_words words = object_words(m);
+    return optional_text(stamp_text(words.date, words.time));
 }
 field_value time_mark_ok(const catalog_module& m) {
     return field_value::boolean(m.entry.d.work == work_data ||
@@ -123,6 +142,21 @@ field_value release(const catalog_module& m) {
     const module_descriptor& d = m.entry.d;
     return named(m) ? field_value::string(point_number_text(d.release_major, d.release_minor))
                     : field_value::null();
+}
+field_value version_major(const catalog_module& m) {
+    return named_number(m, m.entry.d.version_major);
+}
+field_value version_minor(const catalog_module& m) {
+    return named_number(m, m.entry.d.version_minor);
+}
+field_value compiler_id(const catalog_module& m) {
+    return named_number(m, compiler_bits(m.entry.d.compiler_id));
+}
+field_value release_major(const catalog_module& m) {
+    return named_number(m, m.entry.d.release_major);
+}
+field_value release_minor(const catalog_module& m) {
+    return named_number(m, m.entry.d.release_minor);
 }
 field_value size(const catalog_module& m) {
     return field_value::integer(m.entry.d.des_length + code_length_of(m.entry.d));
@@ -171,6 +205,10 @@ field_value tail_count(const catalog_module& m) {
 }
 field_value code_digest(const catalog_module& m) {
     return field_value::string(digest_text(m.code_digest));
+}
+field_value entry_digest(const catalog_module& m) {
+    return m.entry_digest_known ? field_value::string(digest_text(m.entry_digest))
+                                : field_value::null();
 }
 field_value warnings(const catalog_module& m) {
     field_value list = field_value::list();

@@ -65,17 +65,27 @@ field_value path_hex(const catalog_file& f);
 field_value file_kind(const catalog_file& f);
 field_value bytes(const catalog_file& f);
 field_value modified(const catalog_file& f);
+field_value file_digest(const catalog_file& f);
 
 field_value nr(const catalog_module& m);
 field_value entry_start(const catalog_module& m);
 field_value kind(const catalog_module& m);
 field_value name(const catalog_module& m);
+field_value source_date(const catalog_module& m);
+field_value source_time(const catalog_module& m);
 field_value source(const catalog_module& m);
+field_value object_date(const catalog_module& m);
+field_value object_time(const catalog_module& m);
 field_value object(const catalog_module& m);
 field_value time_mark_ok(const catalog_module& m);
 field_value version(const catalog_module& m);
+field_value version_major(const catalog_module& m);
+field_value version_minor(const catalog_module& m);
 field_value compiler(const catalog_module& m);
+field_value compiler_id(const catalog_module& m);
 field_value release(const catalog_module& m);
+field_value release_major(const catalog_module& m);
+field_value release_minor(const catalog_module& m);
 field_value size(const catalog_module& m);
 field_value params(const catalog_module& m);
 field_value nparams(const catalog_module& m);
@@ -83,6 +93,7 @@ field_value externals(const catalog_module& m);
 field_value externals_count(const catalog_module& m);
 field_value tail_count(const catalog_module& m);
 field_value code_digest(const catalog_module& m);
+field_value entry_digest(const catalog_module& m);
 field_value warnings(const catalog_module& m);
 field_value raw(const catalog_module& m);
 } // namespace field_decode
@@ -104,6 +115,8 @@ inline constexpr catalog_field table[] = {
      in_json, 4, field_decode::bytes, nullptr},
     {"modified", file, timestamp, "the time is not known", "last change, UTC", in_json, 5,
      field_decode::modified, nullptr},
+    {"digest", file, digest, "a pipe, or a file that could not be opened or read",
+     "XXH3-128 of the file's bytes", in_json, 6, field_decode::file_digest, nullptr},
 
     {"nr", module, integer, "", "the module's place in its file, from 1", both, 1, nullptr,
      field_decode::nr},
@@ -113,34 +126,58 @@ inline constexpr catalog_field table[] = {
      both, 3, nullptr, field_decode::kind},
     {"name", module, text, sum_entry, "the name, each byte as the code point of its number", both,
      4, nullptr, field_decode::name},
-    {"source", module, timestamp, "a SUM entry, or the words hold no calendar day and time",
-     "when the source was compiled", both, 6, nullptr, field_decode::source},
-    {"object", module, timestamp, "the words hold no calendar day and time",
-     "the object stamp (a DATA module's from its entry words)", both, 7, nullptr,
+    {"source_date", module, date, "a SUM entry, or the word names no calendar day",
+     "the day the source was compiled", both, 6, nullptr, field_decode::source_date},
+    {"source_time", module, time, sum_entry,
+     "the hour and minute the source was compiled, as stored (not always a time of day)", both, 7,
+     nullptr, field_decode::source_time},
+    {"source", module, timestamp, "a SUM entry, or the date or the time is not valid",
+     "when the source was compiled", both, 8, nullptr, field_decode::source},
+    {"object_date", module, date, "the word names no calendar day",
+     "the object stamp's day (a DATA module's from its entry words)", both, 9, nullptr,
+     field_decode::object_date},
+    {"object_time", module, time, "",
+     "the object stamp's hour and minute, as stored (not always a time of day)", both, 10, nullptr,
+     field_decode::object_time},
+    {"object", module, timestamp, "the date or the time is not valid",
+     "the object stamp (a DATA module's from its entry words)", both, 11, nullptr,
      field_decode::object},
     {"time_mark_ok", module, boolean, "", "whether the object time carries the valid time mark",
-     in_json, 8, nullptr, field_decode::time_mark_ok},
-    {"version", module, text, sum_entry, "major.minor", both, 9, nullptr, field_decode::version},
-    {"compiler", module, text, sum_entry, "the compiler named by the three compiler bits", both, 10,
+     in_json, 12, nullptr, field_decode::time_mark_ok},
+    {"version", module, text, sum_entry, "major.minor", both, 13, nullptr, field_decode::version},
+    {"version_major", module, integer, sum_entry, "the version's major number", both, 14, nullptr,
+     field_decode::version_major},
+    {"version_minor", module, integer, sum_entry, "the version's minor number", both, 15, nullptr,
+     field_decode::version_minor},
+    {"compiler", module, text, sum_entry, "the compiler named by the three compiler bits", both, 16,
      nullptr, field_decode::compiler},
-    {"release", module, text, sum_entry, "major.minor", both, 11, nullptr, field_decode::release},
+    {"compiler_id", module, integer, sum_entry, "the three compiler bits", both, 17, nullptr,
+     field_decode::compiler_id},
+    {"release", module, text, sum_entry, "major.minor", both, 18, nullptr, field_decode::release},
+    {"release_major", module, integer, sum_entry, "the release's major number (five bits)", both,
+     19, nullptr, field_decode::release_major},
+    {"release_minor", module, integer, sum_entry, "the release's minor number", both, 20, nullptr,
+     field_decode::release_minor},
     {"size", module, integer, "", "the descriptor and code bytes", both, 5, nullptr,
      field_decode::size},
     {"params", module, records, "the list lies where the walk does not reach it",
-     "the parameter list: kind, class and size of each", in_json, 12, nullptr,
+     "the parameter list: kind, class and size of each", in_json, 21, nullptr,
      field_decode::params},
     {"nparams", module, integer, sum_entry, "the descriptor's parameter count", in_flat, 0, nullptr,
      field_decode::nparams},
     {"externals", module, records, "an image file, which has no externals",
-     "the externals records: name, uses and nparams", both, 13, nullptr, field_decode::externals,
+     "the externals records: name, uses and nparams", both, 22, nullptr, field_decode::externals,
      field_decode::externals_count},
     {"tail_count", module, integer, "an image file", "the count that opens the externals tail",
-     both, 14, nullptr, field_decode::tail_count},
-    {"code_digest", module, digest, "", "XXH3-128 of the code bytes", both, 15, nullptr,
+     both, 23, nullptr, field_decode::tail_count},
+    {"code_digest", module, digest, "", "XXH3-128 of the code bytes", both, 24, nullptr,
      field_decode::code_digest},
-    {"warnings", module, records, "", "what looked wrong in the entry", in_json, 16, nullptr,
+    {"entry_digest", module, digest, "a pipe, which cannot be read again",
+     "XXH3-128 of the entry's bytes from entry_start to its end", both, 25, nullptr,
+     field_decode::entry_digest},
+    {"warnings", module, records, "", "what looked wrong in the entry", in_json, 26, nullptr,
      field_decode::warnings},
-    {"raw", module, words, "", "every descriptor word as stored", in_json, 17, nullptr,
+    {"raw", module, words, "", "every descriptor word as stored", in_json, 27, nullptr,
      field_decode::raw},
 };
 } // namespace field_rows

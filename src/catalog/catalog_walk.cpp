@@ -1,6 +1,8 @@
 #include "catalog/catalog_walk.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -76,6 +78,58 @@ std::string uses_warning(const external_record& record) {
 
 // The parameter list is read where the PARAMS report reads it: not past 30 pairs, and only when
 // des_length leaves room for it, as that report's walk would otherwise stop on the entry.
+// "source date 1996.13.05 is not a calendar day", "object time 25:44 is not a time of day".
+void stamp_warnings(std::vector<std::string>& warnings, std::string_view stamp, std::uint16_t date,
+                    std::uint16_t time) {
+    if (!calendar_day(date)) {
+        char text[10];
+        put_date(text, date);
+        warnings.push_back(std::string(stamp) + " date " + std::string(text, 10) +
+                           " is not a calendar day");
+    }
+    if (!time_of_day(time))
+        warnings.push_back(std::string(stamp) + " time " + std::string(time_text(time).view()) +
+                           " is not a time of day");
+}
+
+void date_warnings(catalog_module& m) {
+    const module_descriptor& d = m.entry.d;
+    if (d.work != work_sum) stamp_warnings(m.warnings, "source", d.source_date, d.source_time);
+    stamp_words object = object_words(m);
+    stamp_warnings(m.warnings, "object", object.date, object.time);
+}
+
+// The entry's bytes from its start up to where the walk stands, read again: in one piece where
+// they are all in the buffer, else piece by piece. The walk ends where it stood.
+void digest_entry(library_cursor& cursor, catalog_module& m, digest_path path) {
+    std::int64_t end = cursor.position();
+    std::int64_t length = end - m.entry.entry_start;
+    if (cursor.failed() || length < 0) return;
+    cursor.set_position(m.entry.entry_start);
+    XXH128_hash_t hash;
+    if (const unsigned char* whole = cursor.look_ahead(static_cast<std::size_t>(length))) {
+        digest_halves halves = whole_digest(path, whole, static_cast<std::size_t>(length));
+        hash = {halves.low64, halves.high64};
+        cursor.skip(length);
+    } else {
+        XXH3_state_t state;
+        XXH3_128bits_reset(&state);
+        for (std::int64_t left = length; left > 0 && !cursor.failed();) {
+            std::span<const unsigned char> piece =
+                cursor.chunk(static_cast<std::size_t>(std::min<std::int64_t>(left, 1 << 20)),
+                             fault_place::descriptor);
+            XXH3_128bits_update(&state, piece.data(), piece.size());
+            left -= static_cast<std::int64_t>(piece.size());
+        }
+        hash = XXH3_128bits_digest(&state);
+    }
+    if (cursor.failed()) return;
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, hash);
+    std::memcpy(m.entry_digest, canonical.digest, sizeof m.entry_digest);
+    m.entry_digest_known = true;
+}
+
 bool params_reachable(const module_descriptor& d) {
     return d.work != 0 && d.nparams <= max_params &&
            d.des_length >= fixed_descriptor_length + 4u * d.nparams;
@@ -136,7 +190,7 @@ catalog_error error_of(const read_failure& failure, const module_descriptor& d) 
 
 namespace {
 std::optional<catalog_error> walk_entries(library_cursor& cursor, bool image,
-                                          catalog_module_sink& sink) {
+                                          catalog_module_sink& sink, bool rereadable) {
     catalog_module m;
     m.library = !image;
     digest_path path = fastest_digest_path();
@@ -148,6 +202,7 @@ std::optional<catalog_error> walk_entries(library_cursor& cursor, bool image,
         m.externals.clear();
         m.tail_count = 0;
         m.warnings.clear();
+        m.entry_digest_known = false;
         m.nr = nr;
         bool more = read_entry(cursor, m.entry);
         if (more) {
@@ -155,6 +210,8 @@ std::optional<catalog_error> walk_entries(library_cursor& cursor, bool image,
                 m.warnings.push_back(des_length_warning(m.entry.d));
             check_entry(cursor, m.entry, entry_walk::fields);
             if (!cursor.failed()) read_module(cursor, m, path);
+            if (!cursor.failed()) date_warnings(m);
+            if (rereadable && !cursor.failed()) digest_entry(cursor, m, path);
         }
         if (cursor.failed()) {
             // A read that a break ended (a terminal, an idle pipe) is the break, not a failure
@@ -171,10 +228,10 @@ std::optional<catalog_error> walk_entries(library_cursor& cursor, bool image,
 } // namespace
 
 std::optional<catalog_error> walk_catalog(library_cursor& cursor, bool image,
-                                          catalog_module_sink& sink) {
+                                          catalog_module_sink& sink, bool rereadable) {
     raw_file& file = cursor.file();
     file.note_version();
-    std::optional<catalog_error> error = walk_entries(cursor, image, sink);
+    std::optional<catalog_error> error = walk_entries(cursor, image, sink, rereadable);
     if (!file.changed_while_read()) return error;
     catalog_error changed;
     changed.code = dos_code::read_fault;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "library/entry_reader.hpp"
+#include "library/module_kind.hpp"
 
 // One module as the catalog walk has read it, whole: every byte through its externals tail.
 struct catalog_module {
@@ -17,13 +18,30 @@ struct catalog_module {
     std::vector<external_record> externals;
     std::uint16_t tail_count = 0;
     unsigned char code_digest[16] = {}; // XXH3-128 of the code bytes, canonical (big-endian)
+    // XXH3-128 of the entry's bytes from entry_start to its end, where the file can be read
+    // again (not a pipe).
+    bool entry_digest_known = false;
+    unsigned char entry_digest[16] = {};
     std::vector<std::string> warnings;
 };
+
+// The words of a module's object stamp: a DATA module's are its entry words, every other entry's
+// (a SUM entry's too) the first words of its code area.
+struct stamp_words {
+    std::uint16_t date = 0, time = 0;
+};
+inline stamp_words object_words(const catalog_module& m) {
+    if (m.entry.d.work == work_data) return {m.entry.d.entry_aux, m.entry.d.entry};
+    return {m.stamp.object_date, m.stamp.object_time};
+}
 
 // Why a file could not be read whole, as the legacy program would end on it.
 struct catalog_error {
     std::uint16_t code = 0;             // the exit status of the legacy program
     std::optional<std::string> message; // its text as UTF-8, none for the silent stop after a skip
+    // What happened, in plain words, as the line on standard error says it without the names of
+    // the program and the file: set by whoever says that line.
+    std::string reason;
     std::optional<std::int64_t> position;
     std::optional<std::int64_t> entry_start;
     std::optional<std::uint64_t> nr;
@@ -45,9 +63,11 @@ class catalog_module_sink {
 // Returns the failure that ended the walk early, none when the file was read to its end or the
 // sink took no more. A file that changed while it was walked (another size or time of change at
 // the end, or bytes cut away under a read) has that error, whatever else the walk met. Never
-// writes and never waits; a break request stops it as it stops the report.
+// writes and never waits; a break request stops it as it stops the report. Where the file can be
+// read again (`rereadable`: not a pipe) each entry's bytes are read once more for its
+// entry_digest; they mostly still lie in the buffer.
 std::optional<catalog_error> walk_catalog(library_cursor& cursor, bool image,
-                                          catalog_module_sink& sink);
+                                          catalog_module_sink& sink, bool rereadable);
 
 // The legacy program's code and text for a reader failure in the entry `d`.
 catalog_error error_of(const read_failure& failure, const module_descriptor& d);

@@ -16,6 +16,9 @@ struct catalog_file {
     bool image = false;
     std::optional<std::int64_t> bytes;
     std::optional<utc_time> modified;
+    // XXH3-128 of the file's bytes, canonical (big-endian), where the file can be read again.
+    bool digest_known = false;
+    unsigned char digest[16] = {};
 };
 
 // A format of the catalog. The calls come in file order: `file` before the file's modules, then

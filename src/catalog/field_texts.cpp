@@ -50,14 +50,20 @@ std::size_t utf8_sequence(std::string_view bytes) {
 }
 } // namespace
 
-char* put_stamp_text(char* into, std::uint16_t date, std::uint16_t time) {
+bool calendar_day(std::uint16_t date) {
     unsigned years = date >> 9, month = date >> 5 & 0xF, day = date & 0x1F;
-    unsigned hour = time >> 6 & 0x1F, minute = time & 0x3F;
-    if (month < 1 || month > 12 || day < 1 ||
-        day > static_cast<unsigned>(
-                  days_in_month(static_cast<int>(1900 + years), static_cast<int>(month))))
-        return nullptr;
-    if (hour > 23 || minute > 59) return nullptr;
+    return month >= 1 && month <= 12 && day >= 1 &&
+           day <= static_cast<unsigned>(
+                      days_in_month(static_cast<int>(1900 + years), static_cast<int>(month)));
+}
+
+bool time_of_day(std::uint16_t time) {
+    return (time >> 6 & 0x1F) <= 23 && (time & 0x3F) <= 59;
+}
+
+char* put_date_text(char* into, std::uint16_t date) {
+    if (!calendar_day(date)) return nullptr;
+    unsigned years = date >> 9, month = date >> 5 & 0xF, day = date & 0x1F;
     bool later = years >= 100;
     std::memcpy(into, later ? "20" : "19", 2);
     put_pair(into + 2, later ? years - 100 : years);
@@ -65,18 +71,47 @@ char* put_stamp_text(char* into, std::uint16_t date, std::uint16_t time) {
     put_pair(into + 5, month);
     into[7] = '-';
     put_pair(into + 8, day);
-    into[10] = 'T';
-    put_pair(into + 11, hour);
-    into[13] = ':';
-    put_pair(into + 14, minute);
-    return into + 16;
+    return into + 10;
 }
+
+char* put_time_text(char* into, std::uint16_t time) {
+    put_pair(into, time >> 6 & 0x1F);
+    into[2] = ':';
+    put_pair(into + 3, time & 0x3F);
+    return into + 5;
+}
+
+char* put_stamp_text(char* into, std::uint16_t date, std::uint16_t time) {
+    if (!time_of_day(time)) return nullptr;
+    char* at = put_date_text(into, date);
+    if (!at) return nullptr;
+    *at++ = 'T';
+    at = put_time_text(at, time);
+    std::memcpy(at, ":00", 3);
+    return at + 3;
+}
+
+namespace {
+std::optional<field_text> text_between(char* data, char* end, field_text& text) {
+    if (!end) return std::nullopt;
+    text.size = static_cast<std::uint8_t>(end - data);
+    return text;
+}
+} // namespace
 
 std::optional<field_text> stamp_text(std::uint16_t date, std::uint16_t time) {
     field_text text;
-    char* end = put_stamp_text(text.data, date, time);
-    if (!end) return std::nullopt;
-    text.size = static_cast<std::uint8_t>(end - text.data);
+    return text_between(text.data, put_stamp_text(text.data, date, time), text);
+}
+
+std::optional<field_text> date_text(std::uint16_t date) {
+    field_text text;
+    return text_between(text.data, put_date_text(text.data, date), text);
+}
+
+field_text time_text(std::uint16_t time) {
+    field_text text;
+    text.size = static_cast<std::uint8_t>(put_time_text(text.data, time) - text.data);
     return text;
 }
 

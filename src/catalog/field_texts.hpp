@@ -16,11 +16,23 @@ struct field_text {
     operator std::string_view() const { return view(); }
 };
 
-// "YYYY-MM-DDTHH:MM" of a packed date and time word, or none unless the date is a real calendar day
-// and the time a real hour and minute. The time mark is not part of the time.
+// The packed date word (years since 1900 in bits 15-9, month 8-5, day 4-0) and time word (hour
+// in bits 10-6, minute 5-0; the time mark in bits 15-11 is not part of the time).
+// Whether the date word names a calendar day.
+bool calendar_day(std::uint16_t date);
+// Whether the time word's hour and minute are a time of day (the bits hold up to 31 and 63).
+bool time_of_day(std::uint16_t time);
+
+// "YYYY-MM-DD", or none unless the word names a calendar day.
+std::optional<field_text> date_text(std::uint16_t date);
+// "HH:MM", the hour and minute bits as they are stored, whether or not they are a time of day.
+field_text time_text(std::uint16_t time);
+// "YYYY-MM-DDTHH:MM:00", or none unless the date is a calendar day and the time a time of day.
 std::optional<field_text> stamp_text(std::uint16_t date, std::uint16_t time);
-// The same text written at `into` (16 bytes); returns the end, or nullptr (nothing written) when
-// there is no text.
+// The same texts written at `into` (20 bytes); each returns the end, or nullptr (nothing
+// written) where there is no text.
+char* put_date_text(char* into, std::uint16_t date);
+char* put_time_text(char* into, std::uint16_t time);
 char* put_stamp_text(char* into, std::uint16_t date, std::uint16_t time);
 
 // "major.minor", both in decimal: a version or a release.

@@ -1,6 +1,7 @@
 #include "catalog/json_lines.hpp"
 
 #include "catalog/field_texts.hpp"
+#include "catalog/json_document.hpp"
 #include "catalog/json_records.hpp"
 #include "text/format.hpp"
 
@@ -9,13 +10,16 @@
 
 namespace {
 // One object per line: a file record before the file's modules, a module record per module, an
-// error record where the file has one. Every record after the file's names the file's path.
+// error record where the file has one. Every record after the file's names the file's path. The
+// last line is the end record, written only when every file given has been tried: a stream
+// without it was cut.
 class json_lines final : public catalog_writer {
   public:
     explicit json_lines(console_output& out) : out_(out), stream_(out), w_(stream_.buffer()) {}
 
     void file(const catalog_file& f) override {
         // The file's path as a JSON string, escaped once for all the records that name it.
+        ++files_;
         path_json_ = json_string(f.path_utf8.utf8);
         module_head_ = "{\"record\":\"module\",\"path\":";
         module_head_ += path_json_;
@@ -26,6 +30,7 @@ class json_lines final : public catalog_writer {
     }
     // The most common record, laid out straight into standard output's buffer.
     void module(const catalog_file&, const catalog_module& m) override {
+        ++modules_;
         out_.put(module_head_);
         out_.put_laid_out(24, [&](char* at) { return put_unsigned(at, m.nr); });
         put_module_members(console_, m);
@@ -33,9 +38,25 @@ class json_lines final : public catalog_writer {
     }
     void file_end(const catalog_file& f, const std::optional<catalog_error>& error) override {
         if (!error) return;
+        complete_ = false;
         start("error");
         write_path(f);
         write_error_members(w_, *error);
+        finish();
+    }
+
+    void end() override {
+        start("end");
+        w_.fixed_key("format");
+        w_.String("rizizazi-catalog");
+        w_.fixed_key("version");
+        w_.Int(catalog_version);
+        w_.fixed_key("files");
+        w_.Uint64(files_);
+        w_.fixed_key("modules");
+        w_.Uint64(modules_);
+        w_.fixed_key("complete");
+        w_.Bool(complete_);
         finish();
     }
 
@@ -74,6 +95,8 @@ class json_lines final : public catalog_writer {
     json_writer w_;
     std::string path_json_;
     std::string module_head_; // a module record up to its number
+    std::uint64_t files_ = 0, modules_ = 0;
+    bool complete_ = true; // every file so far read whole
 };
 } // namespace
 

@@ -42,6 +42,29 @@ char* put_stamp(char* at, std::uint16_t date, std::uint16_t time) {
     return put_fixed(at, "null");
 }
 
+char* put_json_date(char* at, std::uint16_t date) {
+    *at = '"';
+    if (char* end = put_date_text(at + 1, date)) {
+        *end = '"';
+        return end + 1;
+    }
+    return put_fixed(at, "null");
+}
+
+char* put_json_time(char* at, std::uint16_t time) {
+    *at = '"';
+    char* end = put_time_text(at + 1, time);
+    *end = '"';
+    return end + 1;
+}
+
+char* put_digest(char* at, const unsigned char (&digest)[16]) {
+    *at = '"';
+    at = put_digest_text(at + 1, digest);
+    *at = '"';
+    return at + 1;
+}
+
 char* put_point_number(char* at, std::uint8_t major, std::uint8_t minor) {
     *at++ = '"';
     at = put_unsigned(at, major);
@@ -201,9 +224,7 @@ constexpr std::size_t members_bound(std::size_t first, std::size_t last) {
 
 // A member whose value is a number, a boolean or a text of the catalog's own making, laid out
 // from the table's decoding.
-// Every member the table adds as a number, a boolean, a date, a time or a digest goes this way;
-// those of this version all have a layout of their own.
-[[maybe_unused]] char* put_typed_value(char* at, const field_value& value) {
+char* put_typed_value(char* at, const field_value& value) {
     switch (value.what) {
     case field_value::kind::integer:
         return put_decimal(at, value.number);
@@ -239,9 +260,17 @@ template <std::size_t place>
         return put_decimal(at, d.des_length + code_length_of(d));
     } else if constexpr (field.name == "source") {
         return named ? put_stamp(at, d.source_date, d.source_time) : put_fixed(at, "null");
+    } else if constexpr (field.name == "source_date") {
+        return named ? put_json_date(at, d.source_date) : put_fixed(at, "null");
+    } else if constexpr (field.name == "source_time") {
+        return named ? put_json_time(at, d.source_time) : put_fixed(at, "null");
+    } else if constexpr (field.name == "object_date") {
+        return put_json_date(at, object_words(m).date);
+    } else if constexpr (field.name == "object_time") {
+        return put_json_time(at, object_words(m).time);
     } else if constexpr (field.name == "object") {
-        return d.work == work_data ? put_stamp(at, d.entry_aux, d.entry)
-                                   : put_stamp(at, m.stamp.object_date, m.stamp.object_time);
+        stamp_words words = object_words(m);
+        return put_stamp(at, words.date, words.time);
     } else if constexpr (field.name == "time_mark_ok") {
         return time_mark_ok(m) ? put_fixed(at, "true") : put_fixed(at, "false");
     } else if constexpr (field.name == "version") {
@@ -258,10 +287,9 @@ template <std::size_t place>
     } else if constexpr (field.name == "tail_count") {
         return m.library ? put_unsigned(at, m.tail_count) : put_fixed(at, "null");
     } else if constexpr (field.name == "code_digest") {
-        *at = '"';
-        at = put_digest_text(at + 1, m.code_digest);
-        *at = '"';
-        return at + 1;
+        return put_digest(at, m.code_digest);
+    } else if constexpr (field.name == "entry_digest") {
+        return m.entry_digest_known ? put_digest(at, m.entry_digest) : put_fixed(at, "null");
     } else if constexpr (field.name == "raw") {
         return put_raw_words(at, m);
     } else {
@@ -458,6 +486,8 @@ void write_module_members(json_writer& w, const catalog_module& m) {
 void write_error_members(json_writer& w, const catalog_error& e) {
     key(w, "code");
     w.Uint(e.code);
+    key(w, "reason");
+    string_value(w, byte_text(e.reason));
     key(w, "message");
     if (e.message)
         string_value(w, *e.message);

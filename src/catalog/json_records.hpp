@@ -111,11 +111,11 @@ inline void close_document(json_writer& w, record_buffer& stream) {
 // laid out once and copied into many records.
 std::string json_string(std::string_view text);
 
-// The members of a file record: path, path_hex, kind, bytes, modified.
+// The members of a file record: path, path_hex, kind, bytes, modified, digest.
 void write_file_members(json_writer& w, const catalog_file& f);
 // The members of a module record, nr to raw.
 void write_module_members(json_writer& w, const catalog_module& m);
 // The members of a module record behind nr, entry_start to raw, each with its leading comma.
 void put_module_members(piece_room& room, const catalog_module& m);
-// The members of an error: code, message, position, entry_start, nr.
+// The members of an error: code, reason, message, position, entry_start, nr.
 void write_error_members(json_writer& w, const catalog_error& e);

@@ -7,7 +7,7 @@
 #include <xxhash.h>
 
 // A member added to the module record is to be packed here, or the comparison would miss it.
-static_assert(sizeof(catalog_module) == 272, "a new member of the module record is to be packed");
+static_assert(sizeof(catalog_module) == 288, "a new member of the module record is to be packed");
 static_assert(sizeof(module_descriptor) == 46, "a new descriptor field is to be packed");
 
 namespace {
@@ -19,6 +19,7 @@ enum record_flag : unsigned char {
     params_read = 4,
     library = 8,
     has_warnings = 16,
+    has_entry_digest = 32, // the entry's digest is known (the file could be read again)
 };
 
 struct empty_digest {
@@ -124,16 +125,17 @@ void diff_entries::add(const catalog_module& m) {
     const module_descriptor& d = m.entry.d;
     bool whole = !short_form(d);
     bool digest = std::memcmp(m.code_digest, no_code_digest(), sizeof m.code_digest) != 0;
-    unsigned char flags =
-        static_cast<unsigned char>((whole ? whole_descriptor : 0) | (digest ? has_digest : 0) |
-                                   (m.params_read ? params_read : 0) | (m.library ? library : 0) |
-                                   (m.warnings.empty() ? 0 : has_warnings));
+    unsigned char flags = static_cast<unsigned char>(
+        (whole ? whole_descriptor : 0) | (digest ? has_digest : 0) |
+        (m.params_read ? params_read : 0) | (m.library ? library : 0) |
+        (m.warnings.empty() ? 0 : has_warnings) | (m.entry_digest_known ? has_entry_digest : 0));
     put_value(out, m.entry.entry_start);
     put_value(out, flags);
     packed_descriptor packed = pack_descriptor(d, whole ? all_fields : short_fields);
     put(out, packed.bytes, packed.size);
     put_value(out, m.stamp);
     if (digest) put(out, m.code_digest, sizeof m.code_digest);
+    if (m.entry_digest_known) put(out, m.entry_digest, sizeof m.entry_digest);
     if (m.params_read) {
         put_value(out, m.params.count);
         for (std::uint16_t i = 0; i < m.params.count && i < max_params; ++i)
@@ -186,6 +188,8 @@ void diff_entries::load(std::size_t index, catalog_module& m) const {
         r.get(m.code_digest, sizeof m.code_digest);
     else
         std::memcpy(m.code_digest, no_code_digest(), sizeof m.code_digest);
+    m.entry_digest_known = (flags & has_entry_digest) != 0;
+    if (m.entry_digest_known) r.get(m.entry_digest, sizeof m.entry_digest);
     m.params_read = (flags & params_read) != 0;
     m.params.count = 0;
     if (m.params_read) {

@@ -2,6 +2,7 @@
 // built for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <rapidjson/document.h>
@@ -35,11 +36,14 @@ struct expected {
     std::optional<std::string> kind{}; // none: the work number
     std::optional<std::string> name{}; // as UTF-8
     std::optional<std::string> source{}, object{};
+    // The stamps' parts: a date where the word names a calendar day, a time as stored.
+    std::optional<std::string> source_date{}, source_time{}, object_date{}, object_time{};
     bool time_mark_ok = true;
     std::optional<std::string> version{}, compiler{}, release{};
     std::optional<std::vector<param_seen>> params{};
     std::vector<external_seen> externals{};
-    std::vector<std::string> warning_words{}; // each must be in its own warning, in order
+    std::vector<std::string> warning_words{};  // each must be in its own warning, in order
+    std::vector<std::string> stamp_warnings{}; // behind those, in a library and an image alike
 };
 
 std::vector<std::uint8_t> code_of(int count, int seed) {
@@ -75,8 +79,12 @@ std::vector<expected> table() {
                                .tail_count = 2},
                      .kind = "PROGRAM",
                      .name = "LEDGER",
-                     .source = "1991-03-14T10:22",
-                     .object = "1991-03-15T08:05",
+                     .source = "1991-03-14T10:22:00",
+                     .object = "1991-03-15T08:05:00",
+                     .source_date = "1991-03-14",
+                     .source_time = "10:22",
+                     .object_date = "1991-03-15",
+                     .object_time = "08:05",
                      .version = "2.1",
                      .compiler = "KD0341",
                      .release = "3.42",
@@ -103,11 +111,15 @@ std::vector<expected> table() {
                      .kind = "DATA",
                      .name = "RATETAB",
                      .source = std::nullopt,
-                     .object = "2000-02-29T23:59",
+                     .object = "2000-02-29T23:59:00",
+                     .source_time = "00:00",
+                     .object_date = "2000-02-29",
+                     .object_time = "23:59",
                      .version = "255.255",
                      .compiler = "pack 7",
                      .release = "31.255",
-                     .params = std::vector<param_seen>{}});
+                     .params = std::vector<param_seen>{},
+                     .stamp_warnings = {"source date 1900.02.29 is not a calendar day"}});
     // A SUM entry holds only its first five words.
     cases.push_back({.built = {.work = 0,
                                .object_date = pack_date(1993, 2, 12),
@@ -115,7 +127,9 @@ std::vector<expected> table() {
                                .code = code_of(6, 1),
                                .externals = {{.name = "X", .nparams = 1, .uses = 1}}},
                      .kind = "SUM",
-                     .object = "1993-02-12T09:00",
+                     .object = "1993-02-12T09:00:00",
+                     .object_date = "1993-02-12",
+                     .object_time = "09:00",
                      .time_mark_ok = false,
                      .externals = {{"X", 1, 1}}});
     // No kind word; bytes outside printable ASCII in the name; times and dates that are no
@@ -132,11 +146,16 @@ std::vector<expected> table() {
                      .name = std::string("A\x01\xc3\xa9\"\\"),
                      .source = std::nullopt,
                      .object = std::nullopt,
+                     .source_date = "1999-12-31",
+                     .source_time = "24:00",
+                     .object_time = "00:00",
                      .version = "1.0",
                      .compiler = "no id.",
                      .release = "0.0",
                      .params = std::nullopt,
-                     .externals = {{"\x7f", 0, 0}}});
+                     .externals = {{"\x7f", 0, 0}},
+                     .stamp_warnings = {"source time 24:00 is not a time of day",
+                                        "object date 2001.13.01 is not a calendar day"}});
     // A parameter count that des_length has no room for: the PARAMS report would find the entry
     // damaged, so the list is not read; the walk goes on by des_length.
     cases.push_back({.built = {.work = 2,
@@ -149,8 +168,12 @@ std::vector<expected> table() {
                                .code = code_of(700, 5)},
                      .kind = "PROCEDURE",
                      .name = "TWELVECHARSX",
-                     .source = "2027-12-31T00:59",
-                     .object = "1900-01-01T00:00",
+                     .source = "2027-12-31T00:59:00",
+                     .object = "1900-01-01T00:00:00",
+                     .source_date = "2027-12-31",
+                     .source_time = "00:59",
+                     .object_date = "1900-01-01",
+                     .object_time = "00:00",
                      .version = "1.0",
                      .compiler = "no id.",
                      .release = "0.0",
@@ -165,12 +188,16 @@ std::vector<expected> table() {
                  .kind = "FUNCTION",
                  .name = "BIG",
                  .source = std::nullopt,
-                 .object = "1950-06-15T12:30",
+                 .object = "1950-06-15T12:30:00",
+                 .source_time = "00:00",
+                 .object_date = "1950-06-15",
+                 .object_time = "12:30",
                  .version = "1.0",
                  .compiler = "no id.",
                  .release = "0.0",
                  .params = std::vector<param_seen>{},
-                 .warning_words = {"32001"}};
+                 .warning_words = {"32001"},
+                 .stamp_warnings = {"source date 1900.00.00 is not a calendar day"}};
     for (int i = 0; i < 30; ++i) {
         big.built.params.push_back({static_cast<std::uint16_t>(32 + i % 4), 2});
         const char* kinds[] = {"*", "var", "value", "result"};
@@ -243,12 +270,22 @@ void expect_module(const rapidjson::Value& m, const expected& e, std::uint64_t n
     }
     expect_string(m["name"], e.name, "name");
     EXPECT_EQ(m["size"].GetInt64(), fixture::descriptor_length(b) + fixture::code_length(b));
+    expect_string(m["source_date"], e.source_date, "source_date");
+    expect_string(m["source_time"], e.source_time, "source_time");
     expect_string(m["source"], e.source, "source");
+    expect_string(m["object_date"], e.object_date, "object_date");
+    expect_string(m["object_time"], e.object_time, "object_time");
     expect_string(m["object"], e.object, "object");
     EXPECT_EQ(m["time_mark_ok"].GetBool(), e.time_mark_ok);
     expect_string(m["version"], e.version, "version");
     expect_string(m["compiler"], e.compiler, "compiler");
     expect_string(m["release"], e.release, "release");
+    // The numbers beside the texts, as the descriptor holds them; a SUM entry holds none.
+    expect_word(m, "version_major", b.version_major, named);
+    expect_word(m, "version_minor", b.version_minor, named);
+    expect_word(m, "compiler_id", b.compiler_id, named);
+    expect_word(m, "release_major", b.release_major, named);
+    expect_word(m, "release_minor", b.release_minor, named);
     if (!e.params) {
         EXPECT_TRUE(m["params"].IsNull());
     } else {
@@ -277,11 +314,16 @@ void expect_module(const rapidjson::Value& m, const expected& e, std::uint64_t n
         EXPECT_EQ(m["tail_count"].GetUint(), b.tail_count);
     }
     EXPECT_EQ(std::string(m["code_digest"].GetString()), digest_of(b.code));
+    EXPECT_EQ(std::string(m["entry_digest"].GetString()),
+              digest_of(fixture::entry_bytes(b, image)));
     const rapidjson::Value& warnings = m["warnings"];
-    std::size_t wanted_warnings = image ? (e.built.des_length ? 1 : 0) : e.warning_words.size();
-    ASSERT_EQ(warnings.Size(), wanted_warnings);
+    // An image has no externals to warn of.
+    std::vector<std::string> words = e.warning_words;
+    if (image && !e.built.des_length) words.clear();
+    words.insert(words.end(), e.stamp_warnings.begin(), e.stamp_warnings.end());
+    ASSERT_EQ(warnings.Size(), words.size());
     for (rapidjson::SizeType i = 0; i < warnings.Size(); ++i)
-        EXPECT_NE(std::string(warnings[i].GetString()).find(e.warning_words[i]), std::string::npos);
+        EXPECT_NE(std::string(warnings[i].GetString()).find(words[i]), std::string::npos);
     const rapidjson::Value& raw = m["raw"];
     ASSERT_EQ(raw.MemberCount(), 21u);
     fixture::code_geometry g = fixture::geometry(b);
@@ -331,7 +373,7 @@ TEST_P(catalog_fields, json_document_holds_every_field_as_built) {
     rapidjson::Document doc = parsed(run.out);
     ASSERT_TRUE(doc.IsObject());
     EXPECT_STREQ(doc["format"].GetString(), "rizizazi-catalog");
-    EXPECT_EQ(doc["version"].GetInt(), 1);
+    EXPECT_EQ(doc["version"].GetInt(), 2);
     ASSERT_EQ(doc["files"].Size(), 1u);
     const rapidjson::Value& file = doc["files"][0];
     EXPECT_EQ(std::string(file["path"].GetString()), name);
@@ -340,6 +382,8 @@ TEST_P(catalog_fields, json_document_holds_every_field_as_built) {
     EXPECT_EQ(file["bytes"].GetInt64(),
               static_cast<std::int64_t>(fixture::library_bytes(library_of(cases, image)).size()));
     EXPECT_EQ(std::string(file["modified"].GetString()).size(), 20u);
+    EXPECT_EQ(std::string(file["digest"].GetString()),
+              digest_of(fixture::library_bytes(library_of(cases, image))));
     EXPECT_TRUE(file["error"].IsNull());
     const rapidjson::Value& modules = file["modules"];
     ASSERT_EQ(modules.Size(), cases.size());
@@ -367,7 +411,10 @@ TEST_P(catalog_fields, json_lines_hold_the_same_records_with_their_path) {
         lines.push_back(run.out.substr(at, end - at));
         at = end + 1;
     }
-    ASSERT_EQ(lines.size(), cases.size() + 1);
+    ASSERT_EQ(lines.size(), cases.size() + 2);
+    EXPECT_EQ(lines.back(), "{\"record\":\"end\",\"format\":\"rizizazi-catalog\",\"version\":2,"
+                            "\"files\":1,\"modules\":" +
+                                std::to_string(cases.size()) + ",\"complete\":true}");
     rapidjson::Document file = parsed(lines[0]);
     EXPECT_STREQ(file["record"].GetString(), "file");
     EXPECT_FALSE(file.HasMember("modules"));
@@ -392,34 +439,53 @@ TEST_P(catalog_fields, csv_rows_hold_the_listed_columns) {
     ASSERT_EQ(run.status, 0) << run.err;
     auto rows = catalog_fixture::csv_fields(run.out);
     ASSERT_EQ(rows.size(), cases.size() + 1);
-    EXPECT_EQ(rows[0],
-              (std::vector<std::string>{"path", "nr", "entry_start", "kind", "name", "source",
-                                        "object", "version", "compiler", "release", "size",
-                                        "nparams", "externals", "tail_count", "code_digest"}));
+    const std::vector<std::string> header = {
+        "path",        "nr",          "entry_start",   "kind",          "name",
+        "source_date", "source_time", "source",        "object_date",   "object_time",
+        "object",      "version",     "version_major", "version_minor", "compiler",
+        "compiler_id", "release",     "release_major", "release_minor", "size",
+        "nparams",     "externals",   "tail_count",    "code_digest",   "entry_digest"};
+    EXPECT_EQ(rows[0], header);
     std::vector<std::int64_t> starts = entry_starts(cases, image);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE("module " + std::to_string(i + 1));
         const expected& e = cases[i];
         const fixture::module_entry& b = e.built;
         const std::vector<std::string>& row = rows[i + 1];
-        ASSERT_EQ(row.size(), 15u);
-        EXPECT_EQ(row[0], name);
-        EXPECT_EQ(row[1], std::to_string(i + 1));
-        EXPECT_EQ(row[2], std::to_string(starts[i]));
-        EXPECT_EQ(row[3], e.kind.value_or(std::to_string(b.work)));
-        EXPECT_EQ(row[4], e.name.value_or(""));
-        EXPECT_EQ(row[5], e.source.value_or(""));
-        EXPECT_EQ(row[6], e.object.value_or(""));
-        EXPECT_EQ(row[7], e.version.value_or(""));
-        EXPECT_EQ(row[8], e.compiler.value_or(""));
-        EXPECT_EQ(row[9], e.release.value_or(""));
-        EXPECT_EQ(row[10], std::to_string(fixture::descriptor_length(b) + fixture::code_length(b)));
-        EXPECT_EQ(row[11], b.work == 0 ? ""
-                                       : std::to_string(b.nparams.value_or(
-                                             static_cast<std::uint16_t>(b.params.size()))));
-        EXPECT_EQ(row[12], image ? "" : std::to_string(e.externals.size()));
-        EXPECT_EQ(row[13], image ? "" : std::to_string(b.tail_count));
-        EXPECT_EQ(row[14], digest_of(b.code));
+        ASSERT_EQ(row.size(), header.size());
+        auto column = [&](std::string_view name) {
+            return row[static_cast<std::size_t>(std::find(header.begin(), header.end(), name) -
+                                                header.begin())];
+        };
+        // A number the descriptor holds, empty for a SUM entry.
+        auto word = [&](unsigned value) { return b.work == 0 ? "" : std::to_string(value); };
+        EXPECT_EQ(column("path"), name);
+        EXPECT_EQ(column("nr"), std::to_string(i + 1));
+        EXPECT_EQ(column("entry_start"), std::to_string(starts[i]));
+        EXPECT_EQ(column("kind"), e.kind.value_or(std::to_string(b.work)));
+        EXPECT_EQ(column("name"), e.name.value_or(""));
+        EXPECT_EQ(column("source_date"), e.source_date.value_or(""));
+        EXPECT_EQ(column("source_time"), e.source_time.value_or(""));
+        EXPECT_EQ(column("source"), e.source.value_or(""));
+        EXPECT_EQ(column("object_date"), e.object_date.value_or(""));
+        EXPECT_EQ(column("object_time"), e.object_time.value_or(""));
+        EXPECT_EQ(column("object"), e.object.value_or(""));
+        EXPECT_EQ(column("version"), e.version.value_or(""));
+        EXPECT_EQ(column("version_major"), word(b.version_major));
+        EXPECT_EQ(column("version_minor"), word(b.version_minor));
+        EXPECT_EQ(column("compiler"), e.compiler.value_or(""));
+        EXPECT_EQ(column("compiler_id"), word(b.compiler_id));
+        EXPECT_EQ(column("release"), e.release.value_or(""));
+        EXPECT_EQ(column("release_major"), word(b.release_major));
+        EXPECT_EQ(column("release_minor"), word(b.release_minor));
+        EXPECT_EQ(column("size"),
+                  std::to_string(fixture::descriptor_length(b) + fixture::code_length(b)));
+        EXPECT_EQ(column("nparams"),
+                  word(b.nparams.value_or(static_cast<std::uint16_t>(b.params.size()))));
+        EXPECT_EQ(column("externals"), image ? "" : std::to_string(e.externals.size()));
+        EXPECT_EQ(column("tail_count"), image ? "" : std::to_string(b.tail_count));
+        EXPECT_EQ(column("code_digest"), digest_of(b.code));
+        EXPECT_EQ(column("entry_digest"), digest_of(fixture::entry_bytes(b, image)));
     }
 }
 
@@ -428,7 +494,8 @@ INSTANTIATE_TEST_SUITE_P(library_and_image, catalog_fields, ::testing::Values(fa
 
 TEST(catalog_digests, a_library_of_several_mebibytes_gives_each_code_area_its_own_digest) {
     // Code areas across the edges of the pieces a big file is read in, and one of them larger
-    // than a piece: each digest is of the area's own bytes, whatever piece they came in.
+    // than a piece: each digest is of the area's own bytes, whatever piece they came in, each
+    // entry's of the entry's, and the file's of every byte.
     fixture::library lib;
     for (int i = 0; i < 9; ++i) {
         fixture::module_entry e{.name = "D" + std::to_string(i)};
@@ -449,11 +516,15 @@ TEST(catalog_digests, a_library_of_several_mebibytes_gives_each_code_area_its_ow
         lines.push_back(run.out.substr(at, end - at));
         at = end + 1;
     }
-    ASSERT_EQ(lines.size(), lib.entries.size() + 1);
+    ASSERT_EQ(lines.size(), lib.entries.size() + 2);
+    EXPECT_EQ(std::string(parsed(lines[0])["digest"].GetString()),
+              digest_of(fixture::library_bytes(lib)));
     for (std::size_t i = 0; i < lib.entries.size(); ++i) {
         SCOPED_TRACE("module " + std::to_string(i + 1));
         rapidjson::Document m = parsed(lines[i + 1]);
         EXPECT_EQ(std::string(m["code_digest"].GetString()), digest_of(lib.entries[i].code));
+        EXPECT_EQ(std::string(m["entry_digest"].GetString()),
+                  digest_of(fixture::entry_bytes(lib.entries[i], false)));
     }
 }
 

@@ -8,6 +8,7 @@ import json
 import os
 import pty
 import resource
+import shutil
 import signal
 import struct
 import subprocess
@@ -52,9 +53,13 @@ class standard_input(unittest.TestCase):
             done = run(arguments, data=library)
             self.assertEqual(done.returncode, 0, done.stderr)
             records = [json.loads(line) for line in done.stdout.decode().splitlines()]
-            self.assertEqual([r["record"] for r in records], ["file", "module", "module"])
+            self.assertEqual([r["record"] for r in records], ["file", "module", "module", "end"])
             self.assertEqual(records[0]["path"], "-")
             self.assertIsNone(records[0]["bytes"])
+            self.assertIsNone(records[0]["digest"])
+            self.assertEqual(records[-1], {"record": "end", "format": "rizizazi-catalog",
+                                           "version": 2, "files": 1, "modules": 2,
+                                           "complete": True})
             self.assertEqual(records[2]["name"], "TWO")
 
     def test_a_terminal_with_no_file_is_a_usage_error(self):
@@ -143,6 +148,29 @@ class failed_output(unittest.TestCase):
                 self.assertEqual(status, 2, arguments)
                 self.assertEqual(len(errors.splitlines()), 1, (arguments, errors))
                 self.assertIn(b"standard output", errors)
+
+
+class digests(unittest.TestCase):
+    @unittest.skipUnless(shutil.which("xxhsum"), "xxhsum (Debian package xxhash) is not installed")
+    def test_digests_are_those_xxhsum_prints(self):
+        def xxh128(data):
+            done = subprocess.run(["xxhsum", "-H2", "-"], input=data, capture_output=True,
+                                  check=True)
+            return done.stdout.split()[0].decode()
+
+        data = entry(b"ONE") + entry_with_externals(b"TWO", 3) + entry(b"THREE")
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "lib.p22")
+            with open(path, "wb") as f:
+                f.write(data)
+            done = run(["--format=jsonl", path])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        records = [json.loads(line) for line in done.stdout.decode().splitlines()]
+        self.assertEqual(records[0]["digest"], xxh128(data))
+        modules = [r for r in records if r["record"] == "module"]
+        ends = [m["entry_start"] for m in modules[1:]] + [len(data)]
+        self.assertEqual([m["entry_digest"] for m in modules],
+                         [xxh128(data[m["entry_start"]:end]) for m, end in zip(modules, ends)])
 
 
 class legacy(unittest.TestCase):
@@ -352,13 +380,16 @@ class changed_while_read(unittest.TestCase):
                     self.assertEqual(errors, b"rizizazi: many.p22: changed while it was read\n")
                     read = len(many) // 2 if change == "cut" else 2 * len(many)
                     if arguments == ["--format=jsonl"]:
-                        last = json.loads(output.splitlines()[-1])
+                        *_, last, end = [json.loads(line) for line in output.splitlines()]
                         self.assertEqual(last["record"], "error")
                         self.assertEqual(last["message"], "changed while it was read")
+                        self.assertEqual(last["reason"], "changed while it was read")
                         self.assertEqual(last["position"], read)
+                        self.assertEqual((end["record"], end["complete"]), ("end", False))
                     if arguments == ["--format=json"]:
                         error = json.loads(output)["files"][0]["error"]
                         self.assertEqual(error["message"], "changed while it was read")
+                        self.assertEqual(error["reason"], "changed while it was read")
                         self.assertEqual(error["position"], read)
 
 

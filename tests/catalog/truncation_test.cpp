@@ -155,9 +155,11 @@ TEST(catalog_truncation, a_damaged_entry_is_named_where_the_report_stops) {
     std::int64_t second =
         static_cast<std::int64_t>(fixture::entry_bytes(lib.entries[0], false).size());
     std::string at = std::to_string(second);
-    EXPECT_NE(run.out.find("{\"record\":\"error\",\"path\":\"bad.p22\",\"code\":100,\"message\":"
-                           "\"*** damaged module entry at offset " +
-                           at + "\",\"position\":" + at + ",\"entry_start\":" + at + ",\"nr\":2}"),
+    EXPECT_NE(run.out.find("{\"record\":\"error\",\"path\":\"bad.p22\",\"code\":100,\"reason\":"
+                           "\"damaged entry at byte " +
+                           at + " (entry 2 at byte " + at +
+                           ")\",\"message\":\"*** damaged module entry at offset " + at +
+                           "\",\"position\":" + at + ",\"entry_start\":" + at + ",\"nr\":2}"),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.err.find("damaged entry at byte " + at), std::string::npos) << run.err;

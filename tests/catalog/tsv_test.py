@@ -75,7 +75,8 @@ class tsv_catalog(unittest.TestCase):
         self.assertTrue(sums)
         self.assertTrue(all(r[4] == "\\N" for r in sums))
         images = [r for r in rows if r[0] == "demo.b22"]
-        self.assertTrue(images and all(r[12] == "\\N" for r in images))
+        externals = rows[0].index("externals")
+        self.assertTrue(images and all(r[externals] == "\\N" for r in images))
 
     def test_escapes_of_names_and_paths(self):
         # name bytes in the file, the name as the field reads back, the field as written
@@ -117,8 +118,9 @@ class tsv_catalog(unittest.TestCase):
         done = subprocess.run(["sqlite3", ":memory:"], input=script.encode(), cwd=self.folder,
                               capture_output=True, check=True)
         self.assertEqual(done.stderr, b"")
-        expected = csv_rows(run(self.folder, "--format=csv", *EXAMPLES))[1:]
-        total = sum(int(r[10]) for r in expected)
+        header, *expected = csv_rows(run(self.folder, "--format=csv", *EXAMPLES))
+        size = header.index("size")
+        total = sum(int(r[size]) for r in expected)
         first = next(r[4] for r in expected if r[0] == "demo.p22" and r[1] == "1")
         self.assertEqual(done.stdout.decode().splitlines(), [f"{len(expected)}\t{total}", first])
 

@@ -130,12 +130,14 @@ def normalised_listing(output):
 
 
 def normalised_catalog(output):
-    """The catalog with the fields that name the input, and give its size and date, taken out: a
-    named file and a stream differ there by design. Output that is not JSON stays as it is."""
+    """The catalog with the fields that name the input, give its size and date, and the digests
+    that need the input read again, taken out: a named file and a stream differ there by design.
+    Output that is not JSON stays as it is."""
     def strip(value):
         if isinstance(value, dict):
             return {k: strip(v) for k, v in value.items()
-                    if k not in ("path", "path_hex", "bytes", "modified")}
+                    if k not in ("path", "path_hex", "bytes", "modified", "digest",
+                                 "entry_digest")}
         if isinstance(value, list):
             return [strip(v) for v in value]
         return value

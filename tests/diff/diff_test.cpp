@@ -95,8 +95,8 @@ TEST(diff, finds_exactly_what_was_added_removed_and_changed) {
     EXPECT_EQ(text_of(main["old"], "path"), "old.p22");
     EXPECT_EQ(text_of(main["new"], "path"), "new.p22");
     const rapidjson::Value& fields = main["fields"];
-    EXPECT_EQ(member_names(fields),
-              (std::set<std::string>{"version", "code_digest", "externals", "raw"}));
+    EXPECT_EQ(member_names(fields), (std::set<std::string>{"version", "code_digest", "entry_digest",
+                                                           "externals", "raw"}));
     EXPECT_EQ(text_of(fields["version"], "old"), "1.0");
     EXPECT_EQ(text_of(fields["version"], "new"), "1.1");
     EXPECT_EQ(member_names(fields["raw"]["old"]).size(), 21u);
@@ -120,7 +120,8 @@ TEST(diff, finds_exactly_what_was_added_removed_and_changed) {
     EXPECT_EQ(text_of(twin, "name"), "TWIN");
     EXPECT_EQ(twin["old"]["entry_start"].GetInt64(), at_old[4]);
     EXPECT_EQ(twin["new"]["entry_start"].GetInt64(), at_new[5]);
-    EXPECT_EQ(member_names(twin["fields"]), (std::set<std::string>{"size", "code_digest", "raw"}));
+    EXPECT_EQ(member_names(twin["fields"]),
+              (std::set<std::string>{"size", "code_digest", "entry_digest", "raw"}));
     EXPECT_EQ(twin["fields"]["size"]["new"].GetInt64(),
               twin["fields"]["size"]["old"].GetInt64() + 1);
 }

@@ -77,8 +77,9 @@ std::string cli_usage_text() {
     fill_lines(out,
                "FILE names are taken as the system gives them: no extension is added and nothing "
                "is cut. The schemas of the formats are installed as "
-               "share/doc/rizizazi/catalog.schema.json, xref.schema.json, diff.schema.json, "
-               "why.schema.json and impact.schema.json.",
+               "share/doc/rizizazi/catalog.schema.json (version 1 of the catalog as "
+               "catalog-v1.schema.json), xref.schema.json, diff.schema.json (each also as "
+               "-v1), why.schema.json and impact.schema.json.",
                0);
     out += "\nExamples:\n"
            "  rizizazi --format=json demo.p22 | jq '.files[].modules[].name'\n"

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "catalog/file_digest.hpp"
 #include "driver/cli/text_report.hpp"
 #include "failure/error_messages.hpp"
 #include "failure/key_service.hpp"
@@ -129,6 +130,7 @@ int catalog_one_file(host_context& host, cli_host& io, catalog_writer& writer,
     if (std::uint16_t code = open_named(host, file, name, io.files, say); code != 0) {
         catalog_error error;
         error.code = legacy_not_found_code;
+        error.reason = refusal_text(io.files.last_refusal(), code);
         error.message = "*** File does not exist: " + path_text_of(name).utf8;
         writer.file(f);
         writer.file_end(f, error);
@@ -137,12 +139,14 @@ int catalog_one_file(host_context& host, cli_host& io, catalog_writer& writer,
     const opened_facts& facts = io.files.last_opened();
     if (facts.size >= 0) f.bytes = facts.size;
     if (facts.has_time) f.modified = facts.modified;
+    bool rereadable = facts.size >= 0;
+    if (rereadable) f.digest_known = digest_whole_file(host, file, f.digest);
     writer.file(f);
     library_cursor cursor(host, file);
     module_forwarder forward(writer, f, host.out);
     std::optional<catalog_error> error;
     try {
-        error = walk_catalog(cursor, f.image, forward);
+        error = walk_catalog(cursor, f.image, forward, rereadable);
     } catch (const program_stop&) {
         file.close(host);
         host.pending.take();
@@ -153,16 +157,17 @@ int catalog_one_file(host_context& host, cli_host& io, catalog_writer& writer,
     // A failed write to standard output leaves its code pending, and a read after it fails on
     // that code: the failure is the output's, which the run says once at its end.
     if (host.out.first_failure() != 0) return status_usage;
+    if (error && error->changed) {
+        error->reason = *error->message;
+    } else if (error) {
+        error->reason = failure_text(cursor.failure());
+        if (error->nr) error->reason += " (entry " + std::to_string(*error->nr);
+        if (error->entry_start)
+            error->reason += " at byte " + std::to_string(*error->entry_start) + ")";
+    }
     writer.file_end(f, error);
     if (!error) return status_ok;
-    if (error->changed) {
-        say.say(shown_name(name) + ": " + *error->message);
-        return status_unread;
-    }
-    std::string text = shown_name(name) + ": " + failure_text(cursor.failure());
-    if (error->nr) text += " (entry " + std::to_string(*error->nr);
-    if (error->entry_start) text += " at byte " + std::to_string(*error->entry_start) + ")";
-    say.say(text);
+    say.say(shown_name(name) + ": " + error->reason);
     return status_unread;
 }
 

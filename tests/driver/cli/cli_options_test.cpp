@@ -2,6 +2,9 @@
 // the text report per file, and the exit statuses with their precedence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -98,8 +101,11 @@ TEST(cli_options, standard_input_by_dash_or_by_no_file) {
           std::vector<std::string>{"--format=jsonl"}}) {
         auto run = run_cli(arguments, {.standard_input = bytes});
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(lines_in(run.out), 3);
+        EXPECT_EQ(lines_in(run.out), 4);
         EXPECT_NE(run.out.find("{\"record\":\"file\",\"path\":\"-\""), std::string::npos);
+        // A pipe cannot be read again: no digest of the file or of an entry.
+        EXPECT_NE(run.out.find("\"modified\":null,\"digest\":null}"), std::string::npos);
+        EXPECT_NE(run.out.find("\"entry_digest\":null,"), std::string::npos);
         EXPECT_EQ(catalog_fixture::schema_errors(run.out, true), "");
     }
     auto run = run_cli({"--format=json"}, {.input_is_terminal = true});
@@ -154,20 +160,51 @@ TEST(cli_options, causes_are_named_and_the_statuses_keep_their_precedence) {
 TEST(cli_options, an_unopened_file_still_has_its_record_except_in_csv) {
     auto json = run_cli({"--format=json", "missing file.p22"});
     EXPECT_NE(json.out.find("{\"path\":\"missing file.p22\",\"path_hex\":null,\"kind\":\"library\","
-                            "\"bytes\":null,\"modified\":null,\"modules\":[],\"error\":{\"code\":2,"
+                            "\"bytes\":null,\"modified\":null,\"digest\":null,\"modules\":[],"
+                            "\"error\":{\"code\":2,\"reason\":\"no such file\","
                             "\"message\":\"*** File does not exist: missing file.p22\","
                             "\"position\":null,\"entry_start\":null,\"nr\":null}}"),
               std::string::npos)
         << json.out;
     auto lines = run_cli({"--format=jsonl", "missing.B22"});
-    EXPECT_EQ(lines_in(lines.out), 2);
+    EXPECT_EQ(lines_in(lines.out), 3);
     EXPECT_NE(lines.out.find("\"kind\":\"image\""), std::string::npos);
     EXPECT_NE(lines.out.find("{\"record\":\"error\",\"path\":\"missing.B22\",\"code\":2"),
               std::string::npos);
     auto csv = run_cli({"--format=csv", "missing.p22"});
-    EXPECT_EQ(csv.out, "path,nr,entry_start,kind,name,source,object,version,compiler,release,size,"
-                       "nparams,externals,tail_count,code_digest\r\n");
+    EXPECT_EQ(csv.out, "path,nr,entry_start,kind,name,source_date,source_time,source,object_date,"
+                       "object_time,object,version,version_major,version_minor,compiler,"
+                       "compiler_id,release,release_major,release_minor,size,nparams,externals,"
+                       "tail_count,code_digest,entry_digest\r\n");
     EXPECT_EQ(csv.status, 2);
+}
+
+TEST(cli_options, an_error_says_why_a_file_could_not_be_opened_as_standard_error_does) {
+    fixture::temp_dir dir;
+    std::filesystem::create_directory(dir.path() / "folder.p22");
+    fixture::write_library(dir.path() / "locked.p22", small_library(1));
+    std::filesystem::permissions(dir.path() / "locked.p22", std::filesystem::perms::none);
+    // Whoever may read any file (root) opens it still: that case is left out then.
+    bool locked = !std::ifstream(dir.path() / "locked.p22").is_open();
+    struct {
+        const char* name;
+        const char* reason;
+        bool applies;
+    } cases[] = {{"missing.p22", "no such file", true},
+                 {"folder.p22", "is a folder, not a file", true},
+                 {"locked.p22", "permission denied", locked}};
+    for (const auto& c : cases) {
+        if (!c.applies) continue;
+        SCOPED_TRACE(c.name);
+        auto run = run_cli({"--format=jsonl", c.name});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, std::string("rizizazi: ") + c.name + ": " + c.reason + "\n");
+        EXPECT_NE(run.out.find(std::string("\"code\":2,\"reason\":\"") + c.reason + "\","),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(catalog_fixture::schema_errors(run.out, true), "");
+    }
+    std::filesystem::permissions(dir.path() / "locked.p22", std::filesystem::perms::owner_all);
 }
 
 TEST(cli_options, the_kind_follows_the_name_unless_forced) {
@@ -180,9 +217,12 @@ TEST(cli_options, the_kind_follows_the_name_unless_forced) {
     auto by_name = run_cli({"--format=csv", "img.b22", "IMG2.B22", "lib.p22"});
     auto rows = catalog_fixture::csv_fields(by_name.out);
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[1][12], "");
-    EXPECT_EQ(rows[2][12], "");
-    EXPECT_EQ(rows[3][12], "1");
+    std::size_t externals = static_cast<std::size_t>(
+        std::find(rows[0].begin(), rows[0].end(), "externals") - rows[0].begin());
+    ASSERT_LT(externals, rows[0].size());
+    EXPECT_EQ(rows[1][externals], "");
+    EXPECT_EQ(rows[2][externals], "");
+    EXPECT_EQ(rows[3][externals], "1");
     auto forced = run_cli({"--format=csv", "--image", "img.b22"});
     EXPECT_EQ(forced.status, 0);
     // An image file taken as a library reads the next entry's bytes as externals and fails.
