@@ -156,6 +156,7 @@ std::uint8_t chosen_scope(const cli_options& options) {
     case cli_command::catalog:
         break;
     }
+    if (options.format->to_file) return in_dataset;
     return options.format->legacy_report ? in_report : in_catalog;
 }
 
@@ -195,6 +196,9 @@ std::optional<std::string> apply(const given_option& given, cli_options& options
     case option_id::fail_unresolved:
         options.fail_unresolved = true;
         break;
+    case option_id::output:
+        options.output = std::string(given.value);
+        break;
     case option_id::help:
         options.help = true;
         break;
@@ -227,6 +231,10 @@ std::optional<std::string> check_rules(const std::vector<given_option>& given,
         if ((g.row->applies & scope) == 0)
             return "--" + std::string(g.row->long_name) + " does not apply to " +
                    chosen_output(options);
+    if (options.format->to_file &&
+        (!options.output || *options.output == "-" || options.output->empty()))
+        return chosen_output(options) +
+               " writes a file, not standard output: give it --output=FILE";
     if (options.command == cli_command::diff && options.files.size() != 2)
         return std::string("--diff compares two files: --diff OLD NEW");
     return std::nullopt;

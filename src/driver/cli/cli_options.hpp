@@ -26,8 +26,9 @@ struct cli_options {
     bool printer = false; // the legacy report's bytes: CR LF, pages, form feeds
     bool help = false;
     bool version = false;
-    bool fail_unresolved = false;   // --xref: status 3 when a name called is defined nowhere
-    std::vector<std::string> files; // as given; "-" is standard input
+    bool fail_unresolved = false;      // --xref: status 3 when a name called is defined nowhere
+    std::optional<std::string> output; // --output: where a dataset format writes
+    std::vector<std::string> files;    // as given; "-" is standard input
 };
 
 // True when the first argument chooses this command line over the legacy one: a "-" followed by

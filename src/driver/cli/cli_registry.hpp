@@ -25,6 +25,7 @@ struct format_row {
     std::string_view word;
     output_factory make;
     bool legacy_report = false; // the text report: the options of the legacy listing apply
+    bool to_file = false;       // written whole to the file or folder --output names
 };
 std::span<const format_row> format_rows();
 // The row of `word` for `command`, or none when the command has no such format.
@@ -46,6 +47,7 @@ enum class option_id : std::uint8_t {
     xref,
     diff,
     fail_unresolved,
+    output,
     help,
     version,
 };
@@ -56,7 +58,8 @@ enum scope : std::uint8_t {
     in_catalog = 2, // the catalog command's other formats
     in_xref = 4,
     in_diff = 8,
-    everywhere = in_report | in_catalog | in_xref | in_diff,
+    in_dataset = 16, // the catalog's formats written to a file or folder
+    everywhere = in_report | in_catalog | in_xref | in_diff | in_dataset,
 };
 
 // One option. Options that later runs take (an output file, a number of jobs, a walk through
