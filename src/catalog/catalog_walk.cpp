@@ -149,6 +149,8 @@ std::optional<catalog_error> walk_catalog(library_cursor& cursor, bool image,
             if (!cursor.failed()) read_module(cursor, m, path);
         }
         if (cursor.failed()) {
+            // A read that a break ended is the break, not a failure of the file.
+            poll_break();
             catalog_error error = error_of(cursor.failure(), m.entry.d);
             error.entry_start = m.entry.entry_start;
             error.nr = nr;

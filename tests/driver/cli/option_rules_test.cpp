@@ -121,6 +121,18 @@ TEST(option_rules, options_that_do_not_go_together) {
         {{"--fail-unresolved", "--diff", "a", "b"}, "--fail-unresolved does not apply to --diff"},
         {{"--format=dot", "a"}, "invalid argument 'dot' for '--format' (valid: text, json, "},
         {{"--diff", "a"}, "--diff compares two files: --diff OLD NEW"},
+        // The formats written to a path need one, and only they take it.
+        {{"--format=sqlite", "a"}, "--format=sqlite writes a file, not standard output"},
+        {{"-ftables", "-o", "-", "a"}, "--format=tables writes a file, not standard output"},
+        {{"--format=sqlite", "--output=", "a"}, "--format=sqlite writes a file, not"},
+        {{"-o", "x", "--format=csv", "a"}, "--output does not apply to --format=csv"},
+        {{"-o", "x", "a"}, "--output does not apply to the text report"},
+        {{"--xref", "-o", "x", "a"}, "--output does not apply to --xref"},
+        {{"--xref", "--format=sqlite", "-o", "x", "a"}, "invalid argument 'sqlite' for '--format'"},
+        {{"--format=sqlite", "--pause", "-o", "x", "a"},
+         "--pause does not apply to --format=sqlite"},
+        {{"--format=sqlite", "-ox.db", "--image", "a"}, ""},
+        {{"--out", "dir", "--format=tables", "a"}, ""},
         // What applies passes.
         {{"--xref", "--fail-unresolved", "--image", "-fhtml", "a"}, ""},
         {{"--lf", "--no-pages", "--mode=all", "--pause", "a"}, ""},
