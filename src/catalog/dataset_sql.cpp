@@ -34,7 +34,10 @@ std::string create_table(const dataset_layout& layout, const dataset_table& t,
                quoted(parent.name) + " (" + key_list(parent, t.parent_columns) + ")";
     }
     sql += "\n)";
-    if (dialect == sql_dialect::sqlite_strict) sql += " STRICT";
+    // A table keyed by more than one column is stored in its key's order: the rows come in
+    // that order, so each is put at the end, and no second tree of the key is kept.
+    if (dialect == sql_dialect::sqlite_strict)
+        sql += t.key_columns > 1 ? " STRICT, WITHOUT ROWID" : " STRICT";
     return sql + ";\n";
 }
 

@@ -155,9 +155,10 @@ void dataset_rows::module(const catalog_file& f, const catalog_module& m) {
     values_.push_back(field_value::integer(file_id_));
     for (const catalog_field* field : layout_.module_fields)
         values_.push_back(field->decode(f, m));
+    // The words come in the order the layout took their names from.
     field_value words = field_decode::raw(m);
-    for (std::string_view word : layout_.raw_words)
-        values_.push_back(member_of(words, word));
+    for (auto& [name, value] : words.members)
+        values_.push_back(std::move(value));
     sink_.row(table_id::modules, values_);
 
     auto key = [&](std::size_t position) {

@@ -25,7 +25,8 @@ class sqlite_database final : public dataset_writer, private table_sink {
     std::optional<dataset_failure> open(std::string_view target) override {
         if (auto why = stage_.reserve_file(target)) return dataset_failure{*why};
         if (sqlite3_open_v2(stage_.temporary().c_str(), &db_,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK)
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
             return dataset_failure{database_error()};
         std::string schema = create_tables(layout_, sql_dialect::sqlite_strict);
         if (!run(build_settings) || !run(schema.c_str()) || !run("BEGIN;"))
