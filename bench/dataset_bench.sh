@@ -55,7 +55,7 @@ clean() { rm -rf "$data/out.db" "$data/out.tables" "$data/loaded.db"; }
 
 row() { # LABEL ROWS
     local per_second
-    per_second=$(awk -v r="$2" -v w="$best_wall" 'BEGIN { printf "%.0f", w > 0 ? r / w : 0 }')
+    per_second=$(awk -v r="$2" -v w="$best_wall" 'BEGIN { printf "%.0f", (w > 0 ? r / w : 0) }')
     printf '%-40s %8s s %8s s %12s %9s KiB\n' "$1" "$best_wall" "$best_user" "$per_second" \
         "$best_kib"
 }
