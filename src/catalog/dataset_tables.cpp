@@ -125,9 +125,10 @@ dataset_layout make_dataset_layout() {
 }
 
 namespace {
-field_value member_of(const field_value& record, std::string_view name) {
-    for (const auto& [key, value] : record.members)
-        if (key == name) return value;
+// A member of a record that is done with, moved out of it.
+field_value take_member(field_value& record, std::string_view name) {
+    for (auto& [key, value] : record.members)
+        if (key == name) return std::move(value);
     return field_value::null();
 }
 
@@ -162,20 +163,21 @@ void dataset_rows::module(const catalog_file& f, const catalog_module& m) {
     sink_.row(table_id::modules, values_);
 
     auto key = [&](std::size_t position) {
-        values_.assign({field_value::integer(file_id_),
-                        field_value::integer(static_cast<std::int64_t>(m.nr)),
-                        field_value::integer(static_cast<std::int64_t>(position))});
+        values_.clear();
+        values_.push_back(field_value::integer(file_id_));
+        values_.push_back(field_value::integer(static_cast<std::int64_t>(m.nr)));
+        values_.push_back(field_value::integer(static_cast<std::int64_t>(position)));
     };
     // The lists, each item a row; its columns are the items' members by name.
-    auto list_rows = [&](table_id id, const field_value& list) {
+    auto list_rows = [&](table_id id, field_value list) {
         const dataset_table& table = layout_[id];
         for (std::size_t i = 0; i < list.items.size(); ++i) {
             key(i + 1);
-            const field_value& item = list.items[i];
+            field_value& item = list.items[i];
             for (std::size_t c = table.key_columns; c < table.columns.size(); ++c)
                 values_.push_back(item.what == field_value::kind::record
-                                      ? member_of(item, table.columns[c].name)
-                                      : item);
+                                      ? take_member(item, table.columns[c].name)
+                                      : std::move(item));
             sink_.row(id, values_);
         }
     };
