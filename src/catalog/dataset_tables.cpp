@@ -75,12 +75,13 @@ dataset_table modules_table(dataset_layout& layout) {
     catalog_module sum;
     sum.entry.d.work = work_sum;
     field_value words = field_decode::raw(sum);
-    for (const auto& [name, value] : words.members) {
+    for (const auto& word : words.members) {
+        std::string_view name = word.first;
+        const field_value& value = word.second;
         bool taken = std::any_of(t.columns.begin(), t.columns.end(),
                                  [&](const dataset_column& c) { return c.name == name; });
         std::string column =
             taken || is_keyword(name) ? "raw_" + std::string(name) : std::string(name);
-        layout.raw_words.push_back(name);
         t.columns.push_back({column, column_type::integer, value.is_null()});
     }
     return t;

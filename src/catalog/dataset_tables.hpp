@@ -39,10 +39,9 @@ struct dataset_table {
 
 struct dataset_layout {
     std::array<dataset_table, table_count> tables;
-    // The modules table's columns made from field table rows (behind file_id), then from the
-    // descriptor's words.
+    // The field table's rows behind file_id in the modules table, which the descriptor's words
+    // follow in the order the raw decoding gives them; the rows of the files table.
     std::vector<const catalog_field*> module_fields;
-    std::vector<std::string_view> raw_words;
     std::vector<const catalog_field*> file_fields;
 
     const dataset_table& operator[](table_id id) const {
