@@ -55,7 +55,7 @@ class bash_completion(unittest.TestCase):
         self.assertEqual(complete("--if-removed", "=", "A", "-f", ""), ["json", "text"])
 
     def test_the_values_of_format_and_mode(self):
-        formats = ["csv", "json", "jsonl", "text", "tsv"]
+        formats = ["csv", "json", "jsonl", "sqlite", "tables", "text", "tsv"]
         cases = [
             (("--format", "="), formats),
             (("--format", "=", "js"), ["json", "jsonl"]),
@@ -63,7 +63,7 @@ class bash_completion(unittest.TestCase):
             (("--format=c",), ["--format=csv"]),
             (("--mode", "=", "c"), ["compiler"]),
             (("--mode=",), ["--mode=" + m for m in ("all", "compiler", "detail", "lookup", "params")]),
-            (("--lf", "--format", "=", "t"), ["text", "tsv"]),
+            (("--lf", "--format", "=", "t"), ["tables", "text", "tsv"]),
             (("--format=ts",), ["--format=tsv"]),
             (("--format", "j"), ["json", "jsonl"]),
             (("--mode", ""), ["all", "compiler", "detail", "lookup", "params"]),
@@ -84,6 +84,12 @@ class bash_completion(unittest.TestCase):
             self.assertEqual(complete("--format=json", "de", cwd=folder), ["demo.b22", "demo.p22"])
             # Behind "--" a name that begins with "--" is a file.
             self.assertEqual(complete("--", "--o", cwd=folder), ["--odd.p22"])
+            # --output names a file or a folder, in any of its forms.
+            for words in (("--output=de",), ("--output", "=", "de"), ("-o", "de")):
+                expected = ["demo.b22", "demo.p22"]
+                if words[0] == "--output=de":
+                    expected = ["--output=" + e for e in expected]
+                self.assertEqual(complete("--format=sqlite", *words, cwd=folder), expected, words)
             # The legacy command line: the library name, then slash options, never long options.
             self.assertEqual(complete("demo.p", cwd=folder), ["demo.p22"])
             self.assertEqual(complete("demo", "--f", cwd=folder), [])

@@ -49,7 +49,8 @@ int run_files(cli_host& io, const cli_options& options) {
     std::unique_ptr<command_output> output = options.format->make(options, host->out);
     file_run run{*host, io, options};
     try {
-        output->begin();
+        // An output that cannot be made reads no file.
+        if (int opened = output->begin(run); opened != status_ok) return opened;
         for (const std::string& name : options.files) {
             poll_break();
             outcome.add(output->file(run, name));
@@ -59,7 +60,7 @@ int run_files(cli_host& io, const cli_options& options) {
         // whole.
         if (outcome.status != status_break) {
             poll_break();
-            output->end();
+            outcome.add(output->end(run));
         }
     } catch (const program_stop&) {
         outcome.add(status_break);

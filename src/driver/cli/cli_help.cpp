@@ -103,6 +103,10 @@ std::string cli_usage_text() {
     return out;
 }
 
+std::string_view cli_tool_version() {
+    return RIZIZAZI_VERSION;
+}
+
 std::string cli_version_text() {
     return "rizizazi " RIZIZAZI_VERSION "\n"
            "Copyright (C) 2026 rizizazi developers\n"

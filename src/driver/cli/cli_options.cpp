@@ -147,7 +147,7 @@ std::string chosen_output(const cli_options& options) {
     return "--format=" + std::string(options.format->word);
 }
 
-std::uint8_t chosen_scope(const cli_options& options) {
+std::uint16_t chosen_scope(const cli_options& options) {
     switch (options.command) {
     case cli_command::xref:
         return options.format->word == "dot" ? in_xref | in_xref_dot : in_xref;
@@ -160,6 +160,7 @@ std::uint8_t chosen_scope(const cli_options& options) {
     case cli_command::catalog:
         break;
     }
+    if (options.format->to_file) return in_dataset;
     return options.format->legacy_report ? in_report : in_catalog;
 }
 
@@ -253,6 +254,9 @@ std::optional<std::string> apply(const given_option& given, cli_options& options
         options.depth = count_value(given.value);
         if (!options.depth) return invalid_argument(given, "a count of calls");
         break;
+    case option_id::output:
+        options.output = std::string(given.value);
+        break;
     case option_id::help:
         options.help = true;
         break;
@@ -280,7 +284,7 @@ std::optional<std::string> check_rules(const std::vector<given_option>& given,
             if (contradicts(*given[i].row, *given[j].row))
                 return "--" + std::string(given[i].row->long_name) + " and --" +
                        std::string(given[j].row->long_name) + " cannot be combined";
-    std::uint8_t scope = chosen_scope(options);
+    std::uint16_t scope = chosen_scope(options);
     for (const given_option& g : given) {
         if ((g.row->applies & scope) != 0) continue;
         std::string text =
@@ -297,6 +301,10 @@ std::optional<std::string> check_rules(const std::vector<given_option>& given,
             return "--" + std::string(g.row->long_name) + " goes with --" +
                    std::string(g.row->needs) + " only";
     }
+    if (options.format->to_file &&
+        (!options.output || *options.output == "-" || options.output->empty()))
+        return chosen_output(options) +
+               " writes a file, not standard output: give it --output=FILE";
     if (options.command == cli_command::diff && options.files.size() != 2)
         return std::string("--diff compares two files: --diff OLD NEW");
     return std::nullopt;

@@ -23,6 +23,16 @@ constexpr format_row formats[] = {
      [](const cli_options&, console_output& out) {
          return make_catalog_output(catalog_format::tsv, out);
      }},
+    {cli_command::catalog, "sqlite",
+     [](const cli_options& o, console_output&) {
+         return make_dataset_output(dataset_kind::sqlite, o);
+     },
+     false, true},
+    {cli_command::catalog, "tables",
+     [](const cli_options& o, console_output&) {
+         return make_dataset_output(dataset_kind::tables, o);
+     },
+     false, true},
     {cli_command::xref, "text",
      [](const cli_options& o, console_output& out) {
          return make_xref_output(xref_format::text, o, out);
@@ -66,7 +76,7 @@ constexpr format_row formats[] = {
 };
 
 constexpr std::uint8_t report_only = in_report;
-constexpr std::uint8_t in_link = in_xref | in_why | in_if_removed;
+constexpr std::uint16_t in_link = in_xref | in_why | in_if_removed;
 
 constexpr option_row options[] = {
     {option_id::format,
@@ -202,6 +212,15 @@ constexpr option_row options[] = {
      {},
      "with --focus: within N calls of it, either way (2 without it)",
      "focus"},
+    {option_id::output,
+     "output",
+     'o',
+     "FILE",
+     in_dataset,
+     {},
+     "write the catalog to FILE, which --format=sqlite and --format=tables need: the database, "
+     "or the folder of tables (absent or empty); it replaces FILE only once it is whole",
+     ""},
     {option_id::help, "help", 'h', "", everywhere, {}, "show this help and exit", ""},
     {option_id::version, "version", 'V', "", everywhere, {}, "show the version and exit", ""},
 };

@@ -26,6 +26,7 @@ struct format_row {
     std::string_view word;
     output_factory make;
     bool legacy_report = false; // the text report: the options of the legacy listing apply
+    bool to_file = false;       // written whole to the file or folder --output names
 };
 std::span<const format_row> format_rows();
 // The row of `word` for `command`, or none when the command has no such format.
@@ -52,12 +53,13 @@ enum class option_id : std::uint8_t {
     if_removed,
     focus,
     depth,
+    output,
     help,
     version,
 };
 
 // Where an option applies: a set of these bits.
-enum scope : std::uint8_t {
+enum scope : std::uint16_t {
     in_report = 1,  // the catalog command's text report
     in_catalog = 2, // the catalog command's other formats
     in_xref = 4,
@@ -65,7 +67,8 @@ enum scope : std::uint8_t {
     in_why = 16,
     in_if_removed = 32,
     in_xref_dot = 64, // --xref --format=dot only (a run of it is in_xref too)
-    everywhere = in_report | in_catalog | in_xref | in_diff | in_why | in_if_removed,
+    in_dataset = 128, // the catalog's formats written to a file or folder
+    everywhere = in_report | in_catalog | in_xref | in_diff | in_why | in_if_removed | in_dataset,
 };
 
 // One option. Options that later runs take (an output file, a number of jobs, a walk through
@@ -75,7 +78,7 @@ struct option_row {
     std::string_view long_name; // without the leading "--"
     char short_name;            // 0: none
     std::string_view argument;  // the argument's name in the usage; "": the option takes none
-    std::uint8_t applies;       // scope bits
+    std::uint16_t applies;      // scope bits
     std::string_view contradicts[3];
     std::string_view usage; // the usage text's description
     std::string_view needs; // the long name of an option it goes with only ("": none)

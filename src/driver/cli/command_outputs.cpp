@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "catalog/dataset_writer.hpp"
 #include "catalog/file_digest.hpp"
+#include "driver/cli/cli_help.hpp"
 #include "driver/cli/text_report.hpp"
 #include "failure/error_messages.hpp"
 #include "failure/key_service.hpp"
@@ -215,12 +217,18 @@ class report_output final : public command_output {
 template <class writer_type> class walk_output : public command_output {
   public:
     explicit walk_output(std::unique_ptr<writer_type> writer) : writer_(std::move(writer)) {}
-    void begin() override { writer_->begin(); }
+    int begin(file_run&) override {
+        writer_->begin();
+        return status_ok;
+    }
     int file(file_run& run, std::string_view name) override {
         messages say(run.io.errors);
         return catalog_one_file(run.host, run.io, *writer_, name, run.options, say);
     }
-    void end() override { writer_->end(); }
+    int end(file_run&) override {
+        writer_->end();
+        return status_ok;
+    }
 
   protected:
     std::unique_ptr<writer_type> writer_;
@@ -276,6 +284,30 @@ xref_request request_of(xref_format format, const cli_options& options) {
     return request;
 }
 
+// A dataset at the path of --output: the target is made ready before any file is read, and put in
+// place once every file has been tried. A failure to make or write it is one line and status 2.
+class dataset_output final : public walk_output<dataset_writer> {
+  public:
+    dataset_output(std::unique_ptr<dataset_writer> writer, std::string target)
+        : walk_output(std::move(writer)), target_(std::move(target)) {}
+    int begin(file_run& run) override {
+        std::optional<dataset_failure> failure = writer_->open(target_);
+        if (!failure) return status_ok;
+        say(run.io.errors,
+            target_ + ": " + failure->text + (failure->usage ? "; try 'rizizazi --help'" : ""));
+        return status_usage;
+    }
+    int end(file_run& run) override {
+        std::optional<std::string> failure = writer_->commit();
+        if (!failure) return status_ok;
+        say(run.io.errors, target_ + ": could not be written: " + *failure);
+        return status_usage;
+    }
+
+  private:
+    std::string target_;
+};
+
 class diff_output final : public walk_output<diff_writer> {
   public:
     using walk_output::walk_output;
@@ -293,6 +325,13 @@ std::unique_ptr<command_output> make_report_output(const cli_options&, console_o
 
 std::unique_ptr<command_output> make_catalog_output(catalog_format format, console_output& out) {
     return std::make_unique<walk_output<catalog_writer>>(make_catalog_writer(format, out));
+}
+
+std::unique_ptr<command_output> make_dataset_output(dataset_kind kind, const cli_options& options) {
+    std::string_view version = cli_tool_version();
+    return std::make_unique<dataset_output>(
+        kind == dataset_kind::sqlite ? make_sqlite_database(version) : make_table_files(version),
+        options.output.value_or(""));
 }
 
 std::unique_ptr<command_output> make_xref_output(xref_format format, const cli_options& options,

@@ -20,13 +20,15 @@ struct file_run {
 
 // What a run's output is made by: the legacy report of each file, or a writer fed by the catalog
 // walk of every file. `file` returns the file's status (0 read whole, 1 not read whole, 2 not
-// opened, 255 a break); `status` turns the run's worst status into its exit status.
+// opened, 255 a break); `begin` and `end` return a status of their own (0, or 2 when the output
+// cannot be made, which `begin` says and then no file is read); `status` turns the run's worst
+// status into its exit status.
 class command_output {
   public:
     virtual ~command_output() = default;
-    virtual void begin() {}
+    virtual int begin(file_run&) { return 0; }
     virtual int file(file_run& run, std::string_view name) = 0;
-    virtual void end() {}
+    virtual int end(file_run&) { return 0; }
     virtual int status(int read_status) const { return read_status; }
     // A line for standard error once the run has ended (a name no module has), or nothing.
     virtual std::optional<std::string> remark() const { return std::nullopt; }
@@ -34,6 +36,9 @@ class command_output {
 
 std::unique_ptr<command_output> make_report_output(const cli_options& options, console_output& out);
 std::unique_ptr<command_output> make_catalog_output(catalog_format format, console_output& out);
+// The catalog written whole to the file or folder of --output, or not at all.
+enum class dataset_kind : std::uint8_t { sqlite, tables };
+std::unique_ptr<command_output> make_dataset_output(dataset_kind kind, const cli_options& options);
 // --xref, --why and --if-removed, as the options ask. --xref: with --fail-unresolved, status 3 in
 // place of 0 when a name is unresolved. --why: 0 a chain, 1 none; --if-removed: 0 nothing breaks,
 // 1 something does; for each, 2 when a name given (--roots, --focus, --why's or --if-removed's)

@@ -161,6 +161,18 @@ TEST(option_rules, options_that_do_not_go_together) {
         {{"--if-removed=A", "--format=html", "a"},
          "invalid argument 'html' for '--format' with --if-removed (valid: text, json); html goes "
          "with --xref"},
+        // The formats written to a path need one, and only they take it.
+        {{"--format=sqlite", "a"}, "--format=sqlite writes a file, not standard output"},
+        {{"-ftables", "-o", "-", "a"}, "--format=tables writes a file, not standard output"},
+        {{"--format=sqlite", "--output=", "a"}, "--format=sqlite writes a file, not"},
+        {{"-o", "x", "--format=csv", "a"}, "--output does not apply to --format=csv"},
+        {{"-o", "x", "a"}, "--output does not apply to the text report"},
+        {{"--xref", "-o", "x", "a"}, "--output does not apply to --xref"},
+        {{"--xref", "--format=sqlite", "-o", "x", "a"}, "invalid argument 'sqlite' for '--format'"},
+        {{"--format=sqlite", "--pause", "-o", "x", "a"},
+         "--pause does not apply to --format=sqlite"},
+        {{"--format=sqlite", "-ox.db", "--image", "a"}, ""},
+        {{"--out", "dir", "--format=tables", "a"}, ""},
         // What applies passes.
         {{"--why=A", "--roots=M", "-fjson", "--image", "a"}, ""},
         {{"--if-removed=A", "--roots=M", "a"}, ""},

@@ -1,0 +1,209 @@
+#include "catalog/dataset_tables.hpp"
+
+#include <algorithm>
+
+#include "catalog/json_document.hpp"
+#include "library/module_kind.hpp"
+
+namespace {
+// Columns that hold a byte count or an offset into a file, which may pass 2^31.
+bool is_wide(std::string_view name) {
+    return name == "bytes" || name == "entry_start" || name == "size";
+}
+
+// Names of descriptor words that SQL reads as a keyword.
+bool is_keyword(std::string_view name) {
+    return name == "except" || name == "offset";
+}
+
+bool is_scalar(field_type type) {
+    return type != field_type::records && type != field_type::words;
+}
+
+column_type column_type_of(const catalog_field& f) {
+    switch (f.type) {
+    case field_type::integer:
+        return is_wide(f.name) ? column_type::bigint : column_type::integer;
+    case field_type::boolean:
+        return column_type::integer;
+    case field_type::date:
+        return column_type::date;
+    case field_type::timestamp:
+        return column_type::timestamp;
+    case field_type::text:
+    case field_type::time:
+    case field_type::digest:
+    case field_type::records:
+    case field_type::words:
+        break;
+    }
+    return column_type::text;
+}
+
+dataset_column key_column(std::string_view name) {
+    return {std::string(name), column_type::integer, false};
+}
+
+dataset_table files_table(dataset_layout& layout) {
+    dataset_table t{table_id::files, "files", {key_column("file_id")}, 1};
+    for (const catalog_field& f : catalog_fields) {
+        if (f.record != field_record::file || !is_scalar(f.type)) continue;
+        layout.file_fields.push_back(&f);
+        t.columns.push_back({std::string(f.name), column_type_of(f), f.nullable()});
+    }
+    t.columns.push_back({"error_code", column_type::integer});
+    t.columns.push_back({"error_reason", column_type::text});
+    t.columns.push_back({"error_message", column_type::text});
+    t.columns.push_back({"error_position", column_type::bigint});
+    t.columns.push_back({"error_entry_start", column_type::bigint});
+    t.columns.push_back({"error_nr", column_type::integer});
+    return t;
+}
+
+dataset_table modules_table(dataset_layout& layout) {
+    dataset_table t{table_id::modules, "modules", {key_column("file_id")}, 2, table_id::files, 1};
+    // The module's number is the second column of the key, wherever the field table has it.
+    const catalog_field& nr = field_named(field_record::module, "nr");
+    layout.module_fields.push_back(&nr);
+    t.columns.push_back({"nr", column_type::integer, false});
+    for (const catalog_field& f : catalog_fields) {
+        if (f.record != field_record::module || !is_scalar(f.type) || &f == &nr) continue;
+        layout.module_fields.push_back(&f);
+        t.columns.push_back({std::string(f.name), column_type_of(f), f.nullable()});
+    }
+    // The descriptor's words under their own names, as a SUM entry and a named one hold them.
+    catalog_module sum;
+    sum.entry.d.work = work_sum;
+    field_value words = field_decode::raw(sum);
+    for (const auto& word : words.members) {
+        std::string_view name = word.first;
+        const field_value& value = word.second;
+        bool taken = std::any_of(t.columns.begin(), t.columns.end(),
+                                 [&](const dataset_column& c) { return c.name == name; });
+        std::string column =
+            taken || is_keyword(name) ? "raw_" + std::string(name) : std::string(name);
+        t.columns.push_back({column, column_type::integer, value.is_null()});
+    }
+    return t;
+}
+
+// A list of a module: its key, then the members of each item.
+dataset_table list_table(table_id id, std::string_view name,
+                         std::initializer_list<dataset_column> members) {
+    dataset_table t{id,
+                    name,
+                    {key_column("file_id"), key_column("nr"), key_column("position")},
+                    3,
+                    table_id::modules,
+                    2};
+    t.columns.insert(t.columns.end(), members);
+    return t;
+}
+} // namespace
+
+dataset_layout make_dataset_layout() {
+    dataset_layout layout;
+    auto at = [&](table_id id) -> dataset_table& {
+        return layout.tables[static_cast<std::size_t>(id)];
+    };
+    at(table_id::files) = files_table(layout);
+    at(table_id::modules) = modules_table(layout);
+    at(table_id::params) = list_table(table_id::params, "params",
+                                      {{"kind", column_type::text, false},
+                                       {"class", column_type::text, false},
+                                       {"size", column_type::integer, false}});
+    at(table_id::externals) = list_table(table_id::externals, "externals",
+                                         {{"name", column_type::text, false},
+                                          {"uses", column_type::integer, false},
+                                          {"nparams", column_type::integer, false}});
+    at(table_id::warnings) =
+        list_table(table_id::warnings, "warnings", {{"text", column_type::text, false}});
+    at(table_id::meta) = {table_id::meta,
+                          "meta",
+                          {{"key", column_type::text, false}, {"value", column_type::text, false}},
+                          1};
+    return layout;
+}
+
+namespace {
+// A member of a record that is done with, moved out of it.
+field_value take_member(field_value& record, std::string_view name) {
+    for (auto& [key, value] : record.members)
+        if (key == name) return std::move(value);
+    return field_value::null();
+}
+
+template <class optional_number> field_value number_or_null(const optional_number& n) {
+    return n ? field_value::integer(static_cast<std::int64_t>(*n)) : field_value::null();
+}
+} // namespace
+
+void dataset_rows::meta_rows(std::string_view tool_version) {
+    auto put = [&](std::string_view key, std::string_view value) {
+        values_.assign({field_value::string(key), field_value::string(value)});
+        sink_.row(table_id::meta, values_);
+    };
+    put("format", "rizizazi-catalog");
+    put("version", std::to_string(catalog_version));
+    put("tool_version", tool_version);
+}
+
+void dataset_rows::file(const catalog_file&) {
+    ++file_id_;
+}
+
+void dataset_rows::module(const catalog_file& f, const catalog_module& m) {
+    values_.clear();
+    values_.push_back(field_value::integer(file_id_));
+    for (const catalog_field* field : layout_.module_fields)
+        values_.push_back(field->decode(f, m));
+    // The words come in the order the layout took their names from.
+    field_value words = field_decode::raw(m);
+    for (auto& [name, value] : words.members)
+        values_.push_back(std::move(value));
+    sink_.row(table_id::modules, values_);
+
+    auto key = [&](std::size_t position) {
+        values_.clear();
+        values_.push_back(field_value::integer(file_id_));
+        values_.push_back(field_value::integer(static_cast<std::int64_t>(m.nr)));
+        values_.push_back(field_value::integer(static_cast<std::int64_t>(position)));
+    };
+    // The lists, each item a row; its columns are the items' members by name.
+    auto list_rows = [&](table_id id, field_value list) {
+        const dataset_table& table = layout_[id];
+        for (std::size_t i = 0; i < list.items.size(); ++i) {
+            key(i + 1);
+            field_value& item = list.items[i];
+            for (std::size_t c = table.key_columns; c < table.columns.size(); ++c)
+                values_.push_back(item.what == field_value::kind::record
+                                      ? take_member(item, table.columns[c].name)
+                                      : std::move(item));
+            sink_.row(id, values_);
+        }
+    };
+    list_rows(table_id::params, field_decode::params(m));
+    list_rows(table_id::externals, field_decode::externals(m));
+    list_rows(table_id::warnings, field_decode::warnings(m));
+}
+
+void dataset_rows::file_end(const catalog_file& f, const std::optional<catalog_error>& error) {
+    values_.clear();
+    values_.push_back(field_value::integer(file_id_));
+    catalog_module none;
+    for (const catalog_field* field : layout_.file_fields)
+        values_.push_back(field->decode(f, none));
+    if (error) {
+        values_.push_back(field_value::integer(error->code));
+        values_.push_back(error->reason.empty() ? field_value::null()
+                                                : field_value::string(error->reason));
+        values_.push_back(error->message ? field_value::string(*error->message)
+                                         : field_value::null());
+        values_.push_back(number_or_null(error->position));
+        values_.push_back(number_or_null(error->entry_start));
+        values_.push_back(number_or_null(error->nr));
+    } else {
+        values_.resize(values_.size() + 6);
+    }
+    sink_.row(table_id::files, values_);
+}

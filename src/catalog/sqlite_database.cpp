@@ -1,0 +1,140 @@
+#include <array>
+#include <sqlite3.h>
+#include <string>
+
+#include "catalog/dataset_sql.hpp"
+#include "catalog/dataset_tables.hpp"
+#include "catalog/dataset_writer.hpp"
+#include "host/staged_output.hpp"
+#include "text/format.hpp"
+
+namespace {
+// The database is built in one transaction with no journal: a failed build is thrown away whole,
+// so nothing needs rolling back on disk. The indexes are made once the rows are in.
+constexpr const char* build_settings = "PRAGMA journal_mode = OFF;"
+                                       "PRAGMA synchronous = OFF;"
+                                       "PRAGMA cache_size = -8192;"
+                                       "PRAGMA foreign_keys = OFF;";
+
+class sqlite_database final : public dataset_writer, private table_sink {
+  public:
+    explicit sqlite_database(std::string_view tool_version)
+        : tool_version_(tool_version), layout_(make_dataset_layout()), rows_(layout_, *this) {}
+    ~sqlite_database() override { close(); }
+
+    std::optional<dataset_failure> open(std::string_view target) override {
+        if (auto why = stage_.reserve_file(target)) return dataset_failure{*why};
+        if (sqlite3_open_v2(stage_.temporary().c_str(), &db_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
+            return dataset_failure{database_error()};
+        std::string schema = create_tables(layout_, sql_dialect::sqlite_strict);
+        if (!run(build_settings) || !run(schema.c_str()) || !run("BEGIN;"))
+            return dataset_failure{*failure_};
+        for (const dataset_table& t : layout_.tables) {
+            std::string sql = "INSERT INTO \"" + std::string(t.name) + "\" VALUES (";
+            for (std::size_t i = 0; i < t.columns.size(); ++i)
+                sql += i ? ",?" : "?";
+            sql += ")";
+            sqlite3_stmt*& insert = inserts_[static_cast<std::size_t>(t.id)];
+            if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &insert,
+                                   nullptr) != SQLITE_OK)
+                return dataset_failure{database_error()};
+        }
+        rows_.meta_rows(tool_version_);
+        if (failure_) return dataset_failure{*failure_};
+        return std::nullopt;
+    }
+    std::optional<std::string> commit() override {
+        if (!failure_) {
+            std::string tail = create_indexes() + create_views() + "COMMIT;";
+            run(tail.c_str());
+        }
+        close();
+        if (failure_) {
+            stage_.discard();
+            return failure_;
+        }
+        return stage_.commit();
+    }
+
+    void file(const catalog_file& f) override { rows_.file(f); }
+    void module(const catalog_file& f, const catalog_module& m) override {
+        if (!failure_) rows_.module(f, m);
+    }
+    void file_end(const catalog_file& f, const std::optional<catalog_error>& error) override {
+        if (!failure_) rows_.file_end(f, error);
+    }
+
+  private:
+    std::string database_error() {
+        return failure_.emplace(db_ ? sqlite3_errmsg(db_) : "out of memory");
+    }
+    bool run(const char* sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+        failure_ = message ? std::string(message) : std::string(sqlite3_errmsg(db_));
+        sqlite3_free(message);
+        return false;
+    }
+    void close() {
+        for (sqlite3_stmt*& insert : inserts_) {
+            sqlite3_finalize(insert);
+            insert = nullptr;
+        }
+        if (db_ && sqlite3_close(db_) != SQLITE_OK && !failure_) database_error();
+        db_ = nullptr;
+    }
+
+    // A value in its column's type: a number in a text column (a kind without a name) as its
+    // decimal digits, a boolean as 1 or 0. The texts live until the row is stepped.
+    void bind(sqlite3_stmt* insert, int at, const field_value& value, column_type type) {
+        bool text_column = type != column_type::integer && type != column_type::bigint;
+        switch (value.what) {
+        case field_value::kind::integer:
+            if (text_column) {
+                std::string digits(int_text(value.number).view());
+                sqlite3_bind_text(insert, at, digits.data(), static_cast<int>(digits.size()),
+                                  SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_int64(insert, at, value.number);
+            }
+            return;
+        case field_value::kind::boolean:
+            sqlite3_bind_int(insert, at, value.flag ? 1 : 0);
+            return;
+        case field_value::kind::text:
+            sqlite3_bind_text(insert, at, value.text.data(), static_cast<int>(value.text.size()),
+                              SQLITE_STATIC);
+            return;
+        case field_value::kind::null:
+        case field_value::kind::list:
+        case field_value::kind::record:
+            break;
+        }
+        sqlite3_bind_null(insert, at);
+    }
+    void row(table_id table, std::span<const field_value> values) override {
+        if (failure_) return;
+        sqlite3_stmt* insert = inserts_[static_cast<std::size_t>(table)];
+        const dataset_table& t = layout_[table];
+        for (std::size_t i = 0; i < values.size(); ++i)
+            bind(insert, static_cast<int>(i + 1), values[i], t.columns[i].type);
+        if (sqlite3_step(insert) != SQLITE_DONE) database_error();
+        sqlite3_reset(insert);
+    }
+
+    // Declared first, so that it is dropped last: the database closes before its file goes.
+    staged_output stage_;
+    sqlite3* db_ = nullptr;
+    std::array<sqlite3_stmt*, table_count> inserts_{};
+    std::optional<std::string> failure_;
+    std::string tool_version_;
+    dataset_layout layout_;
+    dataset_rows rows_;
+};
+} // namespace
+
+std::unique_ptr<dataset_writer> make_sqlite_database(std::string_view tool_version) {
+    return std::make_unique<sqlite_database>(tool_version);
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Output made under a temporary name in its target's folder and renamed over the target only once
+// it is whole: the path holds the old file or the new one, never half of one. The temporary name
+// is created exclusively and no link is followed to make it; one that is not committed is removed
+// when the stage ends.
+class staged_output {
+  public:
+    staged_output() = default;
+    staged_output(const staged_output&) = delete;
+    staged_output& operator=(const staged_output&) = delete;
+    ~staged_output() { discard(); }
+
+    // Reserves an empty file beside `target`. None on success, else why not.
+    std::optional<std::string> reserve_file(std::string_view target);
+    // Makes an empty folder beside `target`, which must be absent or an empty folder. None on
+    // success, else why not; `unsuitable` tells a target that is in the way (a usage error) from
+    // a failure of the system.
+    std::optional<std::string> reserve_folder(std::string_view target, bool& unsuitable);
+    // The temporary file, or the folder to write the files in.
+    const std::string& temporary() const { return temporary_; }
+    // Renames the temporary over the target. None on success, else why not (and it is removed).
+    std::optional<std::string> commit();
+    // Removes the temporary, and for a folder the files made in it; nothing once committed.
+    void discard();
+
+  private:
+    std::string target_, temporary_;
+    bool folder_ = false;
+};
+
+// A new file written from start to end: created exclusively, never through a link.
+class new_file {
+  public:
+    new_file() = default;
+    new_file(const new_file&) = delete;
+    new_file& operator=(const new_file&) = delete;
+    ~new_file();
+
+    std::optional<std::string> create(const std::string& path);
+    // Buffered; the first failure is kept and every write after it does nothing.
+    void write(std::string_view bytes);
+    // Writes out what is buffered and closes; none when every byte reached the file.
+    std::optional<std::string> close();
+
+  private:
+    void flush();
+    std::intptr_t handle_ = -1;
+    std::string buffer_;
+    std::optional<std::string> failure_;
+};

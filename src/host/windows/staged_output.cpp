@@ -1,0 +1,164 @@
+#include "host/staged_output.hpp"
+
+#include <string>
+#include <windows.h>
+
+namespace {
+std::wstring wide_of(std::string_view text) {
+    if (text.empty()) return {};
+    int length =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                        length);
+    return wide;
+}
+
+std::string why(DWORD error) {
+    return "system error " + std::to_string(error);
+}
+
+std::string folder_of(std::string_view path) {
+    std::size_t slash = path.find_last_of("/\\:");
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string last_part(std::string_view path) {
+    std::size_t slash = path.find_last_of("/\\:");
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string temporary_name(std::string_view target, unsigned attempt) {
+    return folder_of(target) + "." + last_part(target) + ".tmp-" +
+           std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
+}
+
+// Calls `take` with each name in a folder but "." and ".."; false when the folder cannot be read.
+template <class taker> bool each_entry(const std::string& folder, taker take) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide_of(folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (!take(wide_of(folder) + L"\\" + name)) break;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return true;
+}
+} // namespace
+
+std::optional<std::string> staged_output::reserve_file(std::string_view target) {
+    target_ = target;
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        std::string name = temporary_name(target, attempt);
+        HANDLE handle = CreateFileW(wide_of(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+            temporary_ = name;
+            folder_ = false;
+            return std::nullopt;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) return why(GetLastError());
+    }
+    return why(ERROR_FILE_EXISTS);
+}
+
+std::optional<std::string> staged_output::reserve_folder(std::string_view target,
+                                                         bool& unsuitable) {
+    unsuitable = false;
+    target_ = target;
+    DWORD attributes = GetFileAttributesW(wide_of(target_).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        bool full = false;
+        bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+        if (!folder || !each_entry(target_, [&](const std::wstring&) { return !(full = true); }) ||
+            full) {
+            unsuitable = true;
+            return std::string("is not an empty folder");
+        }
+    }
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        std::string name = temporary_name(target_, attempt);
+        if (CreateDirectoryW(wide_of(name).c_str(), nullptr)) {
+            temporary_ = name;
+            folder_ = true;
+            return std::nullopt;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return why(GetLastError());
+    }
+    return why(ERROR_ALREADY_EXISTS);
+}
+
+std::optional<std::string> staged_output::commit() {
+    if (temporary_.empty()) return std::string("nothing was written");
+    std::wstring target = wide_of(target_);
+    // A folder does not replace a folder: the empty one in the way goes first.
+    if (folder_) RemoveDirectoryW(target.c_str());
+    if (!MoveFileExW(wide_of(temporary_).c_str(), target.c_str(),
+                     folder_ ? 0 : MOVEFILE_REPLACE_EXISTING)) {
+        std::string failure = why(GetLastError());
+        discard();
+        return failure;
+    }
+    temporary_.clear();
+    return std::nullopt;
+}
+
+void staged_output::discard() {
+    if (temporary_.empty()) return;
+    if (folder_) {
+        each_entry(temporary_, [](const std::wstring& path) {
+            DeleteFileW(path.c_str());
+            return true;
+        });
+        RemoveDirectoryW(wide_of(temporary_).c_str());
+    } else {
+        DeleteFileW(wide_of(temporary_).c_str());
+    }
+    temporary_.clear();
+}
+
+new_file::~new_file() {
+    if (handle_ >= 0) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+std::optional<std::string> new_file::create(const std::string& path) {
+    HANDLE handle = CreateFileW(wide_of(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return failure_ = why(GetLastError());
+    handle_ = reinterpret_cast<std::intptr_t>(handle);
+    return std::nullopt;
+}
+
+void new_file::write(std::string_view bytes) {
+    if (failure_) return;
+    buffer_.append(bytes);
+    if (buffer_.size() >= 1 << 16) flush();
+}
+
+void new_file::flush() {
+    std::string_view rest = buffer_;
+    while (!rest.empty() && !failure_) {
+        DWORD put = 0;
+        if (!WriteFile(reinterpret_cast<HANDLE>(handle_), rest.data(),
+                       static_cast<DWORD>(rest.size()), &put, nullptr) ||
+            put == 0) {
+            failure_ = why(GetLastError());
+            break;
+        }
+        rest.remove_prefix(put);
+    }
+    buffer_.clear();
+}
+
+std::optional<std::string> new_file::close() {
+    if (handle_ < 0) return failure_ ? failure_ : std::string("not open");
+    flush();
+    if (!CloseHandle(reinterpret_cast<HANDLE>(handle_)) && !failure_)
+        failure_ = why(GetLastError());
+    handle_ = -1;
+    return failure_;
+}
