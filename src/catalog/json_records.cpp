@@ -390,7 +390,7 @@ void write_file_members(json_writer& w, const catalog_file& f) {
 
 std::string json_string(std::string_view text) {
     rapidjson::StringBuffer escaped;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(escaped);
+    json_text_writer writer(escaped);
     writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
     return std::string(escaped.GetString(), escaped.GetSize());
 }

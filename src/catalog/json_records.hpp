@@ -13,6 +13,26 @@
 // The catalog's records through RapidJSON's writer, which escapes every string; the JSON document
 // and JSON Lines share them.
 
+// UTF-8 as JSON carries it to every reader, with DEL and the C1 controls (U+0080 to U+009F) written
+// as \u escapes, as the writer writes the C0 controls: a name's bytes 127 to 159 then never reach a
+// terminal that shows the document as controls that act.
+struct json_text_encoding : rapidjson::UTF8<char> {
+    template <typename OutputStream> static void Encode(OutputStream& os, unsigned codepoint) {
+        os.Reserve(6);
+        EncodeUnsafe(os, codepoint);
+    }
+    template <typename OutputStream>
+    static void EncodeUnsafe(OutputStream& os, unsigned codepoint) {
+        if (codepoint != 0x7F && (codepoint < 0x80 || codepoint >= 0xA0))
+            return rapidjson::UTF8<char>::EncodeUnsafe(os, codepoint);
+        constexpr char digits[] = "0123456789ABCDEF";
+        for (char c : {'\\', 'u', '0', '0', digits[codepoint >> 4], digits[codepoint & 15]})
+            rapidjson::PutUnsafe(os, c);
+    }
+};
+using json_text_writer =
+    rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, json_text_encoding>;
+
 // The writer's output: one record at a time in RapidJSON's own buffer, where its fast path writes,
 // then handed on to standard output whole.
 class record_buffer {
@@ -44,7 +64,7 @@ class piece_room {
 
 // RapidJSON's writer, through its public interface, with the few steps the catalog adds: names
 // as the catalog shows them, and values and members laid out whole by the caller.
-class json_writer final : public rapidjson::Writer<rapidjson::StringBuffer>, public piece_room {
+class json_writer final : public json_text_writer, public piece_room {
   public:
     explicit json_writer(rapidjson::StringBuffer& buffer) : Writer(buffer), buffer_(&buffer) {}
     // Starts a new document, written to `buffer`.

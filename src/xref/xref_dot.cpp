@@ -12,7 +12,8 @@ namespace {
 
 // A label as a quoted string: '"' and '\' escaped, '&' as its entity (Graphviz reads entities in
 // labels), each byte as the code point of the same number as the catalog takes it; the control
-// characters below 32, which no output format of Graphviz can carry, as the text \xNN.
+// characters (below 32, DEL and 128 to 159), which no output format of Graphviz can carry and a
+// terminal showing the graph would act on, as the text \xNN.
 std::string dot_label(std::string_view bytes) {
     std::string label = "\"";
     for (char c : bytes) {
@@ -22,7 +23,7 @@ std::string dot_label(std::string_view bytes) {
             label += c;
         } else if (byte == '&') {
             label += "&amp;";
-        } else if (byte < 0x20) {
+        } else if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
             label += "\\\\x";
             char pair[2];
             label.append(pair, put_hex_byte(pair, byte));

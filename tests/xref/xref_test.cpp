@@ -236,7 +236,7 @@ TEST(xref, graph_renders_with_graphviz) {
     known_set set(dir);
     // Names that a careless graph would break on: quotes, backslashes, markup, control bytes.
     fixture::write_library(dir.path() / "odd.p22",
-                           {.entries = {module("Q\"\\", {{"<&>"}, {"\x01\x0A"}}),
+                           {.entries = {module("Q\"\\", {{"<&>"}, {"\x01\x0A"}, {"\x7F\x9B"}}),
                                         module(std::string("\xE9N"), {{"Q\"\\", 2}})}});
     auto run = run_cli({"--xref", "--format=dot", "lib_a.p22", "lib_b.p22", "odd.p22"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -247,14 +247,14 @@ TEST(xref, graph_renders_with_graphviz) {
     std::string svg = read_text(dir.path() / "graph.svg");
     EXPECT_NE(svg.find("<title>cluster_unresolved</title>"), std::string::npos) << svg;
     for (std::string label : {">MAIN<", ">PRINTF<", ">MISSING<", ">Q&quot;\\<", ">&lt;&amp;&gt;<",
-                              ">\\x01\\x0A<", ">\xC3\xA9N<"})
+                              ">\\x01\\x0A<", ">\\x7F\\x9B<", ">\xC3\xA9N<"})
         EXPECT_NE(svg.find(label), std::string::npos) << label << "\n" << svg;
     // One edge per calling module and name called, labelled with the uses.
     std::size_t edges = 0;
     for (std::size_t at = svg.find("class=\"edge\""); at != std::string::npos;
          at = svg.find("class=\"edge\"", at + 1))
         ++edges;
-    EXPECT_EQ(edges, 3u + 2u + 2u + 3u);
+    EXPECT_EQ(edges, 3u + 2u + 2u + 4u);
     EXPECT_NE(run.out.find("subgraph cluster_unresolved"), std::string::npos);
 }
 
