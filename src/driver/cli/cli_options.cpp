@@ -229,6 +229,9 @@ std::optional<std::string> check_rules(const std::vector<given_option>& given,
                    chosen_output(options);
     if (options.command == cli_command::diff && options.files.size() != 2)
         return std::string("--diff compares two files: --diff OLD NEW");
+    // Standard input can be read once: a second '-' would read it at its end, as an empty library.
+    if (std::count(options.files.begin(), options.files.end(), "-") > 1)
+        return std::string("standard input ('-') can be named only once");
     return std::nullopt;
 }
 

@@ -121,6 +121,10 @@ TEST(option_rules, options_that_do_not_go_together) {
         {{"--fail-unresolved", "--diff", "a", "b"}, "--fail-unresolved does not apply to --diff"},
         {{"--format=dot", "a"}, "invalid argument 'dot' for '--format' (valid: text, json, "},
         {{"--diff", "a"}, "--diff compares two files: --diff OLD NEW"},
+        {{"--diff", "-", "-"}, "standard input ('-') can be named only once"},
+        {{"--xref", "-", "a", "--", "-"}, "standard input ('-') can be named only once"},
+        {{"--format=csv", "-", "-"}, "standard input ('-') can be named only once"},
+        {{"--xref", "-", "a"}, ""},
         // What applies passes.
         {{"--xref", "--fail-unresolved", "--image", "-fhtml", "a"}, ""},
         {{"--lf", "--no-pages", "--mode=all", "--pause", "a"}, ""},
