@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 // How the bytes of text that came from a file (names, file data) are shown. Into a file, a pipe or
 // a printer they go exactly as they are; on a terminal a control character would act instead of
@@ -19,4 +21,14 @@ inline void mark_controls(char* begin, char* end, control_filter filter) {
     if (filter == control_filter::exact) return;
     for (; begin != end; ++begin)
         if (shown_as_mark(static_cast<unsigned char>(*begin), filter)) *begin = '?';
+}
+
+// `text` as `filter` shows it: itself when nothing in it changes, else its copy in `scratch` with
+// the marked bytes as '?'.
+inline std::string_view shown_file_text(std::string_view text, control_filter filter,
+                                        std::string& scratch) {
+    if (filter == control_filter::exact) return text;
+    scratch.assign(text);
+    mark_controls(scratch.data(), scratch.data() + scratch.size(), filter);
+    return scratch;
 }

@@ -156,7 +156,8 @@ std::uint8_t chosen_scope(const cli_options& options) {
     case cli_command::catalog:
         break;
     }
-    return options.format->legacy_report ? in_report : in_catalog;
+    if (options.format->legacy_report) return in_report;
+    return options.format->word == "csv" ? in_catalog | in_csv : in_catalog;
 }
 
 std::optional<std::string> apply(const given_option& given, cli_options& options) {
@@ -194,6 +195,9 @@ std::optional<std::string> apply(const given_option& given, cli_options& options
         break;
     case option_id::fail_unresolved:
         options.fail_unresolved = true;
+        break;
+    case option_id::csv_raw:
+        options.csv_raw = true;
         break;
     case option_id::help:
         options.help = true;

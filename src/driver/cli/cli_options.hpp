@@ -27,6 +27,7 @@ struct cli_options {
     bool help = false;
     bool version = false;
     bool fail_unresolved = false;   // --xref: status 3 when a name called is defined nowhere
+    bool csv_raw = false;           // --format=csv: cells as they are, no formula guard
     std::vector<std::string> files; // as given; "-" is standard input
 };
 

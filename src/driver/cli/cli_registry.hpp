@@ -46,6 +46,7 @@ enum class option_id : std::uint8_t {
     xref,
     diff,
     fail_unresolved,
+    csv_raw,
     help,
     version,
 };
@@ -56,6 +57,7 @@ enum scope : std::uint8_t {
     in_catalog = 2, // the catalog command's other formats
     in_xref = 4,
     in_diff = 8,
+    in_csv = 16, // the catalog as CSV (with in_catalog)
     everywhere = in_report | in_catalog | in_xref | in_diff,
 };
 

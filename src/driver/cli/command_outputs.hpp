@@ -29,7 +29,8 @@ class command_output {
 };
 
 std::unique_ptr<command_output> make_report_output(const cli_options& options, console_output& out);
-std::unique_ptr<command_output> make_catalog_output(catalog_format format, console_output& out);
+std::unique_ptr<command_output> make_catalog_output(catalog_format format, console_output& out,
+                                                    bool csv_raw = false);
 // --xref: with --fail-unresolved, status 3 in place of 0 when a name is unresolved.
 std::unique_ptr<command_output> make_xref_output(xref_format format, const cli_options& options,
                                                  console_output& out);
