@@ -78,9 +78,9 @@ class diff_text final : public diff_layout {
         if (headed_) return;
         headed_ = true;
         put("--- ");
-        out_.put_file_text(old_->path);
+        put(shown_path(old_->path, out_.file_text_filter()));
         put("\n+++ ");
-        out_.put_file_text(new_->path);
+        put(shown_path(new_->path, out_.file_text_filter()));
         put("\n");
     }
     void name_column(std::string_view shown) {
@@ -89,8 +89,9 @@ class diff_text final : public diff_layout {
         if (shown.size() + 1 < name_width) out_.blanks(name_width - shown.size() - 1);
     }
     void module_name_column(const catalog_module& m) {
-        name_column(m.entry.d.work == work_sum ? std::string("(SUM)")
-                                               : printable_name(name_text(m.entry.d.name)));
+        name_column(m.entry.d.work == work_sum
+                        ? std::string("(SUM)")
+                        : shown_name(name_text(m.entry.d.name), out_.file_text_filter()));
     }
     void place_line(char sign, const catalog_module& m) {
         put(std::string_view(&sign, 1));
@@ -124,7 +125,7 @@ class diff_text final : public diff_layout {
         put("      externals: ");
         put(what);
         put(" ");
-        put(printable_name(name.view()));
+        put(shown_name(name.view(), out_.file_text_filter()));
         put(detail);
         put("\n");
     }

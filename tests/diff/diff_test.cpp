@@ -163,6 +163,20 @@ TEST(diff, text_lists_each_difference_once) {
                                                                             << run.out;
 }
 
+// Into a file or a pipe, the control bytes of paths are written \xNN as those of names are; the
+// other bytes of a path (non-ASCII, a backslash) stay as the host gave them.
+TEST(diff, text_writes_the_control_bytes_of_paths_as_hex) {
+    fixture::temp_dir dir;
+    std::string old_name = "o\x1b]0;X\x07\\\xc3\xa9.p22", new_name = "n\x7f\x9b"
+                                                                     "2J.p22";
+    fixture::write_library(dir.path() / old_name, old_version());
+    fixture::write_library(dir.path() / new_name, new_version());
+    auto run = run_cli({"--diff", old_name, new_name});
+    ASSERT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out.rfind("--- o\\x1B]0;X\\x07\\\xc3\xa9.p22\n+++ n\\x7F\\x9B2J.p22\n", 0), 0u)
+        << run.out;
+}
+
 TEST(diff, a_file_against_itself_is_the_same) {
     fixture::temp_dir dir;
     fixture::write_library(dir.path() / "old.p22", old_version());

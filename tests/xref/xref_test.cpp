@@ -171,6 +171,20 @@ TEST(xref, orders_names_by_their_bytes) {
     EXPECT_NE(text.out.find("  \\xC0X         PROCEDURE"), std::string::npos) << text.out;
 }
 
+// Into a file or a pipe, the control bytes of paths are written \xNN as those of names are; the
+// other bytes of a path (non-ASCII, a backslash) stay as the host gave them.
+TEST(xref, text_writes_the_control_bytes_of_paths_as_hex) {
+    fixture::temp_dir dir;
+    std::string name = "e\x1b[2J\x7f\x9b\\\xc3\xa9.p22";
+    fixture::write_library(dir.path() / name, {.entries = {module("M", {{"M"}})}});
+    auto run = run_cli({"--xref", name});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string shown = "e\\x1B[2J\\x7F\\x9B\\\xc3\xa9.p22 at byte 0";
+    EXPECT_NE(run.out.find("PROCEDURE  " + shown + "\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" use   " + shown + "\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+}
+
 TEST(xref, exit_statuses_by_precedence) {
     fixture::temp_dir dir;
     fixture::write_library(dir.path() / "calls.p22", {.entries = {module("M", {{"GONE"}})}});
