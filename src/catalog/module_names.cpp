@@ -23,12 +23,13 @@ std::string marked(std::string_view bytes, control_filter filter) {
 std::string printable_path(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size());
-    for (char c : bytes) {
-        auto byte = static_cast<unsigned char>(c);
-        if (shown_as_mark(byte, control_filter::posix_terminal))
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        auto byte = static_cast<unsigned char>(bytes[i]);
+        if (shown_as_mark(byte, control_filter::posix_terminal) ||
+            begins_c1_code_point(bytes.data() + i, bytes.size() - i))
             put_escaped_byte(text, byte);
         else
-            text += c;
+            text += bytes[i];
     }
     return text;
 }

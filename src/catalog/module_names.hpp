@@ -45,8 +45,9 @@ std::string kind_text(std::uint16_t work);
 // A name for a terminal or a printer: printable ASCII as it is but the backslash, which is doubled;
 // every other byte as \xNN, so nothing in a name can act on the device.
 std::string printable_name(std::string_view bytes);
-// A file's path for a file or a pipe: its control bytes (below 32, DEL, 128 to 159) as \xNN, the
-// rest as it is, so that the host's own names (non-ASCII, backslashes) read as they are.
+// A file's path for a file or a pipe: its control bytes (below 32, DEL, 128 to 159, and both bytes
+// of a C1 control's UTF-8) as \xNN, the rest as it is, so that the host's own names (non-ASCII,
+// backslashes) read as they are.
 std::string printable_path(std::string_view bytes);
 
 // A name and a path as a text output shows them where it goes: on a terminal as they are with
