@@ -131,6 +131,18 @@ inline void close_document(json_writer& w, record_buffer& stream) {
 // laid out once and copied into many records.
 std::string json_string(std::string_view text);
 
+// A file's path as every JSON object that names the file shows it: as UTF-8 (invalid bytes as
+// U+FFFD) and, where it is not valid UTF-8, its bytes in hex, so that two such names stay apart.
+struct json_path {
+    std::string utf8;
+    std::string hex; // empty when the path is valid UTF-8
+};
+json_path json_path_of(std::string_view bytes);
+// The members "path" and, where the path is not valid UTF-8, "path_hex".
+void write_path_members(json_writer& w, const json_path& path);
+// The same members laid out whole, without a leading comma: for objects laid out in one piece.
+std::string path_members_json(const json_path& path);
+
 // The members of a file record: path, path_hex, kind, bytes, modified.
 void write_file_members(json_writer& w, const catalog_file& f);
 // The members of a module record, nr to raw.

@@ -59,6 +59,33 @@ TEST(csv_cells, a_text_that_would_be_a_formula_is_quoted_as_text) {
     EXPECT_NE(tsv.out.find("\n@lib.p22\t1\t0\tPROGRAM\t=1+1\t"), std::string::npos) << tsv.out;
 }
 
+// Two names that are not UTF-8 both show U+FFFD in `path`; the last column, path_hex, keeps them
+// apart, and is empty for a name that is UTF-8.
+TEST(csv_cells, paths_that_are_not_utf8_carry_their_bytes_in_hex) {
+    fixture::temp_dir dir;
+    for (const char* name : {"a\xfe.p22", "a\xff.p22", "ok.p22"})
+        fixture::write_library(dir.path() / name, {.entries = {{.name = "A"}}});
+    for (std::string format : {"--format=csv", "--format=tsv"}) {
+        auto run = run_cli({format, "a\xfe.p22", "a\xff.p22", "ok.p22"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        char separator = format == "--format=csv" ? ',' : '\t';
+        std::vector<std::string> ends;
+        for (std::size_t at = run.out.find('\n'); at + 1 < run.out.size();
+             at = run.out.find('\n', at + 1)) {
+            std::size_t end = run.out.find('\n', at + 1);
+            std::string line = run.out.substr(at + 1, end - at - 1);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            ends.push_back(line.substr(0, line.find(separator)) + " " +
+                           line.substr(line.rfind(separator) + 1));
+        }
+        std::string none = format == "--format=csv" ? "" : "\\N";
+        EXPECT_EQ(ends,
+                  (std::vector<std::string>{"a\xEF\xBF\xBD.p22 61fe2e703232",
+                                            "a\xEF\xBF\xBD.p22 61ff2e703232", "ok.p22 " + none}))
+            << format;
+    }
+}
+
 TEST(csv_cells, csv_raw_goes_with_csv_alone) {
     fixture::temp_dir dir;
     fixture::write_library(dir.path() / "a.p22", {.entries = {{.name = "A"}}});

@@ -392,17 +392,17 @@ TEST_P(catalog_fields, csv_rows_hold_the_listed_columns) {
     ASSERT_EQ(run.status, 0) << run.err;
     auto rows = catalog_fixture::csv_fields(run.out);
     ASSERT_EQ(rows.size(), cases.size() + 1);
-    EXPECT_EQ(rows[0],
-              (std::vector<std::string>{"path", "nr", "entry_start", "kind", "name", "source",
-                                        "object", "version", "compiler", "release", "size",
-                                        "nparams", "externals", "tail_count", "code_digest"}));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"path", "nr", "entry_start", "kind", "name",
+                                                 "source", "object", "version", "compiler",
+                                                 "release", "size", "nparams", "externals",
+                                                 "tail_count", "code_digest", "path_hex"}));
     std::vector<std::int64_t> starts = entry_starts(cases, image);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE("module " + std::to_string(i + 1));
         const expected& e = cases[i];
         const fixture::module_entry& b = e.built;
         const std::vector<std::string>& row = rows[i + 1];
-        ASSERT_EQ(row.size(), 15u);
+        ASSERT_EQ(row.size(), 16u);
         EXPECT_EQ(row[0], name);
         EXPECT_EQ(row[1], std::to_string(i + 1));
         EXPECT_EQ(row[2], std::to_string(starts[i]));
@@ -420,6 +420,7 @@ TEST_P(catalog_fields, csv_rows_hold_the_listed_columns) {
         EXPECT_EQ(row[12], image ? "" : std::to_string(e.externals.size()));
         EXPECT_EQ(row[13], image ? "" : std::to_string(b.tail_count));
         EXPECT_EQ(row[14], digest_of(b.code));
+        EXPECT_EQ(row[15], ""); // the name is valid UTF-8
     }
 }
 

@@ -177,6 +177,31 @@ TEST(diff, text_writes_the_control_bytes_of_paths_as_hex) {
         << run.out;
 }
 
+// Two names that are not UTF-8 both show U+FFFD in `path`; `path_hex` keeps them apart.
+TEST(diff, paths_that_are_not_utf8_carry_their_bytes_in_hex) {
+    fixture::temp_dir dir;
+    fixture::write_library(dir.path() / "a\xfe.p22", old_version());
+    fixture::write_library(dir.path() / "a\xff.p22", new_version());
+    auto run = run_cli({"--diff", "--format=json", "a\xfe.p22", "a\xff.p22"});
+    ASSERT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(link_fixture::schema_errors(run.out, "diff.schema.json"), "");
+    rapidjson::Document d = parsed(run.out);
+    auto hex = [](const rapidjson::Value& place) {
+        EXPECT_EQ(text_of(place, "path"), "a\xEF\xBF\xBD.p22");
+        return text_of(place, "path_hex");
+    };
+    EXPECT_EQ(hex(d["removed"][0]), "61fe2e703232");
+    EXPECT_EQ(hex(d["added"][0]), "61ff2e703232");
+    EXPECT_EQ(hex(d["changed"][0]["old"]), "61fe2e703232");
+    EXPECT_EQ(hex(d["changed"][0]["new"]), "61ff2e703232");
+    // A name that is UTF-8 has no path_hex.
+    fixture::write_library(dir.path() / "ok.p22", new_version());
+    auto plain = run_cli({"--diff", "--format=json", "a\xfe.p22", "ok.p22"});
+    rapidjson::Document p = parsed(plain.out);
+    EXPECT_FALSE(p["added"][0].HasMember("path_hex"));
+    EXPECT_TRUE(p["removed"][0].HasMember("path_hex"));
+}
+
 TEST(diff, a_file_against_itself_is_the_same) {
     fixture::temp_dir dir;
     fixture::write_library(dir.path() / "old.p22", old_version());

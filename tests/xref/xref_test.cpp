@@ -185,6 +185,51 @@ TEST(xref, text_writes_the_control_bytes_of_paths_as_hex) {
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
 }
 
+// Two names that are not UTF-8 both show U+FFFD in `path`; `path_hex` keeps them apart, in every
+// object that names a file, and only where the name is not UTF-8.
+TEST(xref, paths_that_are_not_utf8_carry_their_bytes_in_hex) {
+    fixture::temp_dir dir;
+    // a\xfe.p22: a plain caller (laid out whole); a\xff.p22: one with a name to escape.
+    fixture::write_library(dir.path() / "a\xfe.p22", {.entries = {module("M", {{"GONE"}})}});
+    fixture::write_library(dir.path() / "a\xff.p22",
+                           {.entries = {module("\x01N", {{"M"}, {"GONE"}})}});
+    fixture::write_library(dir.path() / "ok.p22", {.entries = {module("K", {{"M"}})}});
+    auto run = run_cli({"--xref", "--format=json", "a\xfe.p22", "a\xff.p22", "ok.p22"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(link_fixture::schema_errors(run.out, "xref.schema.json"), "");
+    rapidjson::Document d = parsed(run.out);
+    std::vector<std::string> seen;
+    auto see = [&](std::string_view where, const rapidjson::Value& place) {
+        std::string hex = place.HasMember("path_hex") ? text_of(place, "path_hex") : "-";
+        seen.push_back(std::string(where) + " " + text_of(place, "path") + " " + hex);
+    };
+    for (const auto& entry : d["defined"].GetArray())
+        for (const auto& place : entry["places"].GetArray())
+            see("defined", place);
+    for (const auto& callee : d["callers"].GetObject())
+        for (const auto& caller : callee.value.GetArray())
+            see("callers", caller);
+    for (const auto& entry : d["unresolved"].GetArray())
+        for (const auto& caller : entry["callers"].GetArray())
+            see("unresolved", caller);
+    for (const auto& entry : d["uncalled"].GetArray())
+        see("uncalled", entry);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "callers a\xEF\xBF\xBD.p22 61fe2e703232",
+                        "callers a\xEF\xBF\xBD.p22 61ff2e703232",
+                        "callers a\xEF\xBF\xBD.p22 61ff2e703232",
+                        "callers ok.p22 -",
+                        "defined a\xEF\xBF\xBD.p22 61fe2e703232",
+                        "defined a\xEF\xBF\xBD.p22 61ff2e703232",
+                        "defined ok.p22 -",
+                        "uncalled a\xEF\xBF\xBD.p22 61ff2e703232",
+                        "uncalled ok.p22 -",
+                        "unresolved a\xEF\xBF\xBD.p22 61fe2e703232",
+                        "unresolved a\xEF\xBF\xBD.p22 61ff2e703232",
+                    }));
+}
+
 TEST(xref, exit_statuses_by_precedence) {
     fixture::temp_dir dir;
     fixture::write_library(dir.path() / "calls.p22", {.entries = {module("M", {{"GONE"}})}});

@@ -168,7 +168,7 @@ TEST(cli_options, an_unopened_file_still_has_its_record_except_in_csv) {
               std::string::npos);
     auto csv = run_cli({"--format=csv", "missing.p22"});
     EXPECT_EQ(csv.out, "path,nr,entry_start,kind,name,source,object,version,compiler,release,size,"
-                       "nparams,externals,tail_count,code_digest\r\n");
+                       "nparams,externals,tail_count,code_digest,path_hex\r\n");
     EXPECT_EQ(csv.status, 2);
 }
 
