@@ -888,6 +888,20 @@ class cut_while_mapped(in_temp_dir):
 class files(in_temp_dir):
     """Libraries the host cannot give as files."""
 
+    def test_standard_input_named_twice_is_a_usage_error_before_anything_is_read(self):
+        self.write("demo.p22", small_entry("M"))
+        for args in (["--diff", "-", "-"], ["--xref", "-", "demo.p22", "-"],
+                     ["--format=csv", "-", "-"]):
+            with self.subTest(args=args):
+                with open(self.path("demo.p22"), "rb") as source:
+                    result = run(args, self.dir, stdin=source)
+                    # Nothing of standard input was taken.
+                    self.assertEqual(source.tell(), 0)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+                self.assertIn(b"standard input ('-') can be named only once", result.stderr)
+
     def test_a_directory_is_no_library_file(self):
         os.mkdir(self.path("sub.p22"))
         os.mkdir(self.path("params"))
