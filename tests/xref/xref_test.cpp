@@ -206,8 +206,11 @@ TEST(xref, paths_that_are_not_utf8_carry_their_bytes_in_hex) {
     for (const auto& entry : d["defined"].GetArray())
         for (const auto& place : entry["places"].GetArray())
             see("defined", place);
-    for (const auto& callee : d["callers"].GetObject())
-        for (const auto& caller : callee.value.GetArray())
+    // Members by count: clang takes the member iterators' != as ambiguous in C++20.
+    const rapidjson::Value& callers = d["callers"];
+    auto callee = callers.MemberBegin();
+    for (rapidjson::SizeType i = 0; i < callers.MemberCount(); ++i, ++callee)
+        for (const auto& caller : callee->value.GetArray())
             see("callers", caller);
     for (const auto& entry : d["unresolved"].GetArray())
         for (const auto& caller : entry["callers"].GetArray())
