@@ -107,9 +107,6 @@ constexpr std::string_view sum_entry = "a SUM entry";
 inline constexpr catalog_field table[] = {
     {"path", file, text, "", "the name as given, as UTF-8; invalid bytes as U+FFFD", both, 1,
      field_decode::path, nullptr},
-    {"path_hex", file, text, "the name is valid UTF-8",
-     "the bytes of the name where they are not valid UTF-8", in_json, 2, field_decode::path_hex,
-     nullptr},
     {"kind", file, text, "", "library or image", in_json, 3, field_decode::file_kind, nullptr},
     {"bytes", file, integer, "a pipe, or a file that could not be opened", "the file's size",
      in_json, 4, field_decode::bytes, nullptr},
@@ -179,6 +176,11 @@ inline constexpr catalog_field table[] = {
      field_decode::warnings},
     {"raw", module, words, "", "every descriptor word as stored", in_json, 27, nullptr,
      field_decode::raw},
+    // Last in the table, so that it is the last column of the flat outputs: the columns before it
+    // keep their places.
+    {"path_hex", file, text, "the name is valid UTF-8",
+     "the bytes of the name where they are not valid UTF-8", both, 2, field_decode::path_hex,
+     nullptr},
 };
 } // namespace field_rows
 

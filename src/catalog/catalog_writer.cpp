@@ -5,12 +5,13 @@
 #include "catalog/json_lines.hpp"
 #include "catalog/tsv_rows.hpp"
 
-std::unique_ptr<catalog_writer> make_catalog_writer(catalog_format format, console_output& out) {
+std::unique_ptr<catalog_writer> make_catalog_writer(catalog_format format, console_output& out,
+                                                    bool csv_raw) {
     switch (format) {
     case catalog_format::jsonl:
         return make_json_lines(out);
     case catalog_format::csv:
-        return make_csv_rows(out);
+        return make_csv_rows(out, csv_raw);
     case catalog_format::tsv:
         return make_tsv_writer(out);
     case catalog_format::json:

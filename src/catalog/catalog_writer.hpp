@@ -36,4 +36,6 @@ class catalog_writer {
 
 enum class catalog_format : std::uint8_t { json, jsonl, csv, tsv };
 
-std::unique_ptr<catalog_writer> make_catalog_writer(catalog_format format, console_output& out);
+// `csv_raw`: CSV cells as they are, without the guard against spreadsheet formulas.
+std::unique_ptr<catalog_writer> make_catalog_writer(catalog_format format, console_output& out,
+                                                    bool csv_raw = false);

@@ -416,9 +416,28 @@ void write_file_members(json_writer& w, const catalog_file& f) {
     }
 }
 
+json_path json_path_of(std::string_view bytes) {
+    path_text text = path_text_of(bytes);
+    return {std::move(text.utf8), text.valid ? std::string() : hex_bytes(bytes)};
+}
+
+void write_path_members(json_writer& w, const json_path& path) {
+    key(w, "path");
+    w.text(path.utf8);
+    if (path.hex.empty()) return;
+    key(w, "path_hex");
+    w.text(path.hex);
+}
+
+std::string path_members_json(const json_path& path) {
+    std::string text = "\"path\":" + json_string(path.utf8);
+    if (!path.hex.empty()) text += ",\"path_hex\":\"" + path.hex + '"';
+    return text;
+}
+
 std::string json_string(std::string_view text) {
     rapidjson::StringBuffer escaped;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(escaped);
+    json_text_writer writer(escaped);
     writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
     return std::string(escaped.GetString(), escaped.GetSize());
 }

@@ -13,6 +13,26 @@
 // The catalog's records through RapidJSON's writer, which escapes every string; the JSON document
 // and JSON Lines share them.
 
+// UTF-8 as JSON carries it to every reader, with DEL and the C1 controls (U+0080 to U+009F) written
+// as \u escapes, as the writer writes the C0 controls: a name's bytes 127 to 159 then never reach a
+// terminal that shows the document as controls that act.
+struct json_text_encoding : rapidjson::UTF8<char> {
+    template <typename OutputStream> static void Encode(OutputStream& os, unsigned codepoint) {
+        os.Reserve(6);
+        EncodeUnsafe(os, codepoint);
+    }
+    template <typename OutputStream>
+    static void EncodeUnsafe(OutputStream& os, unsigned codepoint) {
+        if (codepoint != 0x7F && (codepoint < 0x80 || codepoint >= 0xA0))
+            return rapidjson::UTF8<char>::EncodeUnsafe(os, codepoint);
+        constexpr char digits[] = "0123456789ABCDEF";
+        for (char c : {'\\', 'u', '0', '0', digits[codepoint >> 4], digits[codepoint & 15]})
+            rapidjson::PutUnsafe(os, c);
+    }
+};
+using json_text_writer =
+    rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, json_text_encoding>;
+
 // The writer's output: one record at a time in RapidJSON's own buffer, where its fast path writes,
 // then handed on to standard output whole.
 class record_buffer {
@@ -44,7 +64,7 @@ class piece_room {
 
 // RapidJSON's writer, through its public interface, with the few steps the catalog adds: names
 // as the catalog shows them, and values and members laid out whole by the caller.
-class json_writer final : public rapidjson::Writer<rapidjson::StringBuffer>, public piece_room {
+class json_writer final : public json_text_writer, public piece_room {
   public:
     explicit json_writer(rapidjson::StringBuffer& buffer) : Writer(buffer), buffer_(&buffer) {}
     // Starts a new document, written to `buffer`.
@@ -110,6 +130,18 @@ inline void close_document(json_writer& w, record_buffer& stream) {
 // A text as a JSON string, quotes and all, escaped as the writer escapes every string: for a text
 // laid out once and copied into many records.
 std::string json_string(std::string_view text);
+
+// A file's path as every JSON object that names the file shows it: as UTF-8 (invalid bytes as
+// U+FFFD) and, where it is not valid UTF-8, its bytes in hex, so that two such names stay apart.
+struct json_path {
+    std::string utf8;
+    std::string hex; // empty when the path is valid UTF-8
+};
+json_path json_path_of(std::string_view bytes);
+// The members "path" and, where the path is not valid UTF-8, "path_hex".
+void write_path_members(json_writer& w, const json_path& path);
+// The same members laid out whole, without a leading comma: for objects laid out in one piece.
+std::string path_members_json(const json_path& path);
 
 // The members of a file record: path, path_hex, kind, bytes, modified, digest.
 void write_file_members(json_writer& w, const catalog_file& f);

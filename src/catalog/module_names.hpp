@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/control_filter.hpp"
 #include "text/format.hpp"
 
 // A module's or an external's name: its bytes up to the first '#' of the 12-byte field, and the
@@ -44,3 +45,12 @@ std::string kind_text(std::uint16_t work);
 // A name for a terminal or a printer: printable ASCII as it is but the backslash, which is doubled;
 // every other byte as \xNN, so nothing in a name can act on the device.
 std::string printable_name(std::string_view bytes);
+// A file's path for a file or a pipe: its control bytes (below 32, DEL, 128 to 159, and both bytes
+// of a C1 control's UTF-8) as \xNN, the rest as it is, so that the host's own names (non-ASCII,
+// backslashes) read as they are.
+std::string printable_path(std::string_view bytes);
+
+// A name and a path as a text output shows them where it goes: on a terminal as they are with
+// their control bytes as '?', as every text output shows them there; elsewhere escaped as above.
+std::string shown_name(std::string_view bytes, control_filter filter);
+std::string shown_path(std::string_view bytes, control_filter filter);

@@ -49,7 +49,8 @@ class tsv_rows final : public catalog_writer {
                 row_ += "\\N";
                 continue;
             }
-            put_escaped(row_, flat_text(value, text_));
+            put_escaped(row_,
+                        shown_file_text(flat_text(value, text_), out_.file_text_filter(), shown_));
         }
         row_ += '\n';
         out_.put(row_);
@@ -58,7 +59,7 @@ class tsv_rows final : public catalog_writer {
 
   private:
     console_output& out_;
-    std::string row_, text_;
+    std::string row_, text_, shown_;
 };
 } // namespace
 

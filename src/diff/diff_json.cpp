@@ -15,8 +15,8 @@ class diff_json final : public diff_layout {
 
     void begin(const diff_side& old_side, const diff_side& new_side,
                const module_matching& matching) override {
-        old_path_ = path_text_of(old_side.path).utf8;
-        new_path_ = path_text_of(new_side.path).utf8;
+        old_path_ = json_path_of(old_side.path);
+        new_path_ = json_path_of(new_side.path);
         open_document(w_, "rizizazi-diff", diff_version);
         w_.Key("added");
         places(new_side, new_path_, matching.added);
@@ -62,18 +62,17 @@ class diff_json final : public diff_layout {
         else
             string(byte_text(name_text(d.name)));
     }
-    void place_members(const std::string& path, std::int64_t entry_start) {
-        w_.Key("path");
-        string(path);
+    void place_members(const json_path& path, std::int64_t entry_start) {
+        write_path_members(w_, path);
         w_.Key("entry_start");
         w_.Int64(entry_start);
     }
-    void place(const std::string& path, std::int64_t entry_start) {
+    void place(const json_path& path, std::int64_t entry_start) {
         w_.StartObject();
         place_members(path, entry_start);
         w_.EndObject();
     }
-    void places(const diff_side& side, const std::string& path,
+    void places(const diff_side& side, const json_path& path,
                 const std::vector<std::uint32_t>& indices) {
         w_.StartArray();
         std::size_t written = 0;
@@ -92,7 +91,7 @@ class diff_json final : public diff_layout {
 
     record_buffer stream_;
     json_writer w_;
-    std::string old_path_, new_path_;
+    json_path old_path_, new_path_;
 };
 } // namespace
 

@@ -80,9 +80,9 @@ class diff_text final : public diff_layout {
         if (headed_) return;
         headed_ = true;
         put("--- ");
-        out_.put_file_text(old_->path);
+        put(shown_path(old_->path, out_.file_text_filter()));
         put("\n+++ ");
-        out_.put_file_text(new_->path);
+        put(shown_path(new_->path, out_.file_text_filter()));
         put("\n");
     }
     void name_column(std::string_view shown) {
@@ -91,7 +91,8 @@ class diff_text final : public diff_layout {
         if (shown.size() + 1 < name_width) out_.blanks(name_width - shown.size() - 1);
     }
     void module_name_column(const module_descriptor& d) {
-        name_column(d.work == work_sum ? std::string("(SUM)") : printable_name(name_text(d.name)));
+        name_column(d.work == work_sum ? std::string("(SUM)")
+                                       : shown_name(name_text(d.name), out_.file_text_filter()));
     }
     void place_line(char sign, const module_descriptor& d, std::int64_t entry_start) {
         put(std::string_view(&sign, 1));

@@ -104,6 +104,8 @@ class console_output {
         while (!text.empty()) {
             char piece[64];
             std::size_t count = text.size() < sizeof piece ? text.size() : sizeof piece;
+            // A code point's two bytes go in one piece, where it is seen whole.
+            if (count < text.size() && static_cast<unsigned char>(text[count - 1]) == 0xC2) --count;
             std::memcpy(piece, text.data(), count);
             mark_controls(piece, piece + count, file_text_filter_);
             put(std::string_view(piece, count));

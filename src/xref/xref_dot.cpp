@@ -18,9 +18,10 @@
 namespace {
 
 // Text inside a quoted string: '"' and '\' escaped, '&' as its entity (Graphviz reads entities in
-// labels), the control characters below 32, which no output format of Graphviz can carry, as the
-// text \xNN. A name's other bytes are each the code point of the same number, as the catalog
-// takes them; a path is UTF-8 already.
+// labels), the control characters, which no output format of Graphviz can carry and a terminal
+// showing the graph would act on, as the text \xNN: below 32 and DEL, and in a name 128 to 159
+// too. A name's other bytes are each the code point of the same number, as the catalog takes
+// them; a path is UTF-8 already.
 void put_label_text(std::string& label, std::string_view bytes, bool as_name) {
     for (char c : bytes) {
         auto byte = static_cast<unsigned char>(c);
@@ -29,7 +30,7 @@ void put_label_text(std::string& label, std::string_view bytes, bool as_name) {
             label += c;
         } else if (byte == '&') {
             label += "&amp;";
-        } else if (byte < 0x20 || byte == 0x7F) {
+        } else if (byte < 0x20 || byte == 0x7F || (as_name && byte >= 0x80 && byte < 0xA0)) {
             label += "\\\\x";
             char pair[2];
             label.append(pair, put_hex_byte(pair, byte));

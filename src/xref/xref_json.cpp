@@ -17,8 +17,8 @@ class xref_json {
     xref_json(const xref_table& table, const xref_link_view& link, console_output& out)
         : table_(table), link_(link), parts_(table), stream_(out), w_(stream_.buffer()) {
         for (const std::string& path : table.paths()) {
-            paths_.push_back(path_text_of(path).utf8);
-            path_json_.push_back(json_string(paths_.back()));
+            paths_.push_back(json_path_of(path));
+            path_json_.push_back(path_members_json(paths_.back()));
         }
     }
 
@@ -37,13 +37,13 @@ class xref_json {
   private:
     void string(std::string_view text) { w_.text(text); }
     void name(const module_name& n) { w_.name(n.view()); }
-    // A caller whose name is plain, laid out in one piece with its file's path escaped once:
+    // A caller whose name is plain, laid out in one piece with its file's path members made once:
     // the most numerous object of a cross-reference.
     void plain_caller(const xref_module& caller, std::uint32_t uses) {
         std::string& text = scratch_;
         text.assign("{\"name\":\"");
         text += caller.name.view();
-        text += "\",\"path\":";
+        text += "\",";
         text += path_json_[caller.file];
         text += ",\"entry_start\":";
         char digits[24];
@@ -54,8 +54,7 @@ class xref_json {
         w_.raw_value(text, rapidjson::kObjectType);
     }
     void place_members(const xref_module& m) {
-        w_.Key("path");
-        string(paths_[m.file]);
+        write_path_members(w_, paths_[m.file]);
         w_.Key("entry_start");
         w_.Int64(m.entry_start);
     }
@@ -222,8 +221,8 @@ class xref_json {
     const xref_table& table_;
     const xref_link_view& link_;
     xref_json_parts parts_;
-    std::vector<std::string> paths_;     // as UTF-8
-    std::vector<std::string> path_json_; // the same as JSON strings, quotes and escapes included
+    std::vector<json_path> paths_;
+    std::vector<std::string> path_json_; // the same as JSON members, quotes and escapes included
     std::string scratch_;
     record_buffer stream_;
     json_writer w_;

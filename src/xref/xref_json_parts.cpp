@@ -5,12 +5,11 @@
 
 xref_json_parts::xref_json_parts(const xref_table& table) : table_(table) {
     for (const std::string& path : table.paths())
-        paths_.push_back(path_text_of(path).utf8);
+        paths_.push_back(json_path_of(path));
 }
 
 void xref_json_parts::place_members(json_writer& w, const xref_module& m) const {
-    w.Key("path");
-    w.text(paths_[m.file]);
+    write_path_members(w, paths_[m.file]);
     w.Key("entry_start");
     w.Int64(m.entry_start);
 }

@@ -17,10 +17,13 @@ class xref_text {
   public:
     xref_text(const xref_table& table, const xref_link_view& link, console_output& out)
         : table_(table), link_(link), out_(out) {
-        // Each module's name is shown once per call it makes, so it is made printable once.
+        // Each module's name is shown once per call it makes, so it is made printable once; each
+        // path once per module.
         shown_.reserve(table.modules().size());
         for (const xref_module& m : table.modules())
-            shown_.push_back(printable_name(m.name.view()));
+            shown_.push_back(shown_name(m.name.view(), out.file_text_filter()));
+        for (const std::string& path : table.paths())
+            paths_.push_back(shown_path(path, out.file_text_filter()));
     }
 
     void write() {
@@ -42,10 +45,12 @@ class xref_text {
         put(" ");
         if (text.size() + 1 < width) out_.blanks(width - text.size() - 1);
     }
-    void name(const module_name& n) { padded(printable_name(n.view()), name_column); }
+    void name(const module_name& n) {
+        padded(shown_name(n.view(), out_.file_text_filter()), name_column);
+    }
     void name_of_module(std::uint32_t i) { padded(shown_[i], name_column); }
     void place(const xref_module& m) {
-        out_.put_file_text(table_.paths()[m.file]);
+        put(paths_[m.file]);
         put(" at byte ");
         put(int_text(m.entry_start).view());
     }
@@ -234,6 +239,7 @@ class xref_text {
     const xref_link_view& link_;
     console_output& out_;
     std::vector<std::string> shown_; // per module
+    std::vector<std::string> paths_; // per file
 };
 } // namespace
 

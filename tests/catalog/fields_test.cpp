@@ -444,7 +444,8 @@ TEST_P(catalog_fields, csv_rows_hold_the_listed_columns) {
         "source_date", "source_time", "source",        "object_date",   "object_time",
         "object",      "version",     "version_major", "version_minor", "compiler",
         "compiler_id", "release",     "release_major", "release_minor", "size",
-        "nparams",     "externals",   "tail_count",    "code_digest",   "entry_digest"};
+        "nparams",     "externals",   "tail_count",    "code_digest",   "entry_digest",
+        "path_hex"};
     EXPECT_EQ(rows[0], header);
     std::vector<std::int64_t> starts = entry_starts(cases, image);
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -486,6 +487,7 @@ TEST_P(catalog_fields, csv_rows_hold_the_listed_columns) {
         EXPECT_EQ(column("tail_count"), image ? "" : std::to_string(b.tail_count));
         EXPECT_EQ(column("code_digest"), digest_of(b.code));
         EXPECT_EQ(column("entry_digest"), digest_of(fixture::entry_bytes(b, image)));
+        EXPECT_EQ(column("path_hex"), ""); // the name is valid UTF-8
     }
 }
 

@@ -3,6 +3,7 @@
 // (the bytes up to the first '#', each byte the code point of its number).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <rapidjson/document.h>
 #include <string>
@@ -28,8 +29,8 @@ std::string expected_name(const char (&field)[12]) {
     return name;
 }
 
-// The module record's members for a module and one external both named by `field`, parsed.
-rapidjson::Document record_of(const char (&field)[12]) {
+// The module record's members for a module and one external both named by `field`, as written.
+std::string record_text_of(const char (&field)[12]) {
     catalog_module m;
     m.nr = 1;
     m.entry.d.work = 2;
@@ -42,9 +43,25 @@ rapidjson::Document record_of(const char (&field)[12]) {
     w.StartObject();
     write_module_members(w, m);
     w.EndObject();
+    return std::string(text.GetString(), text.GetSize());
+}
+// The same, parsed.
+rapidjson::Document record_of(const char (&field)[12]) {
+    std::string text = record_text_of(field);
     rapidjson::Document record;
-    record.Parse(text.GetString(), text.GetSize());
+    record.Parse(text.data(), text.size());
     return record;
+}
+
+// Whether `text` holds DEL or a C1 control as UTF-8, which a terminal would act on.
+bool holds_raw_control(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == 0x7F) return true;
+        if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+            return true;
+    }
+    return false;
 }
 
 TEST(catalog_names, every_byte_at_every_place) {
@@ -71,6 +88,20 @@ TEST(catalog_names, every_byte_at_every_place) {
                 EXPECT_EQ(std::string(external.GetString(), external.GetStringLength()), want);
             }
         }
+    }
+}
+
+TEST(catalog_names, del_and_c1_controls_escaped) {
+    for (int value = 0x7F; value < 0xA0; ++value) {
+        char field[12];
+        std::memcpy(field, "AB#DEFGHIJKL", 12);
+        field[1] = static_cast<char>(value);
+        std::string text = record_text_of(field);
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04X", value);
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(holds_raw_control(text));
+        EXPECT_NE(text.find(std::string("\"A") + escape + "\""), std::string::npos);
     }
 }
 

@@ -545,13 +545,18 @@ class out_of_memory(in_temp_dir):
 
 
 def shown_on_a_terminal(data):
-    """`data` as a terminal gets it: control characters (C0, DEL and C1) as '?'."""
-    return bytes(b"?"[0] if b < 32 or 127 <= b < 160 else b for b in data)
+    """`data` as a terminal gets it: control characters (C0, DEL and C1, as a byte or as the two
+    bytes of UTF-8) as '?', one a byte."""
+    def control(i):
+        b = data[i]
+        return b < 32 or 127 <= b < 160 or (b == 0xC2 and i + 1 < len(data) and
+                                              0x80 <= data[i + 1] < 0xA0)
+    return bytes(b"?"[0] if control(i) else data[i] for i in range(len(data)))
 
 
-class terminal_text(in_temp_dir):
-    """Bytes of names and file data that would act on a terminal (retitle it, move its cursor,
-    clear it) are shown as '?' there; into a pipe or a file they stay exactly as they are."""
+class terminal_run(in_temp_dir):
+    """Libraries with names that would act on a terminal, and runs with a terminal as standard
+    output."""
 
     title = b"\x1b]0;X\x07AB"   # sets the terminal's title
     clear = b"C\x9b2J\x7f"       # C1 control sequence introducer, DEL
@@ -591,6 +596,11 @@ class terminal_text(in_temp_dir):
             if slave is not None:
                 os.close(slave)
 
+
+class terminal_text(terminal_run):
+    """Bytes of names and file data that would act on a terminal (retitle it, move its cursor,
+    clear it) are shown as '?' there; into a pipe or a file they stay exactly as they are."""
+
     def test_names_and_file_data_reach_a_terminal_with_their_control_bytes_as_question_marks(self):
         heading_name = "e\x1b[7m"
         self.write(heading_name + ".p22", self.entry(self.title) +
@@ -614,6 +624,53 @@ class terminal_text(in_temp_dir):
                     expected = expected.replace(text, shown_on_a_terminal(text))
                 self.assertNotEqual(expected, piped.stdout)
                 self.assertEqual(shown, expected)
+
+
+class terminal_text_of_the_second_command_line(terminal_run):
+    """Every text output of the second command line shows the control bytes of names and paths as
+    '?' on a terminal; into a pipe the cross-reference and the comparison write them \\xNN."""
+
+    formula = b"=1+1"
+
+    def control_bytes(self, data, layout):
+        """The bytes of `data` that a terminal takes as controls, but those of the layout."""
+        return [b for b in data if (b < 32 or 127 <= b < 160) and b not in layout]
+
+    def test_names_and_paths_reach_a_terminal_with_their_control_bytes_as_question_marks(self):
+        old = "o\x1b]0;T\x07\x9b.p22"
+        new = "n\x1b[2J.p22"
+        self.write(old, self.entry(self.title) + self.entry(self.formula, externals=(self.clear,)))
+        self.write(new, self.entry(self.title, externals=(self.external,)) + self.entry(self.clear))
+        lf, crlf, tab = b"\n", b"\r\n", b"\t\n"
+        for args, layout in ((["--format=text", old], lf), (["--format=csv", old, new], crlf),
+                             (["--format=tsv", old, new], tab), (["--xref", old, new], lf),
+                             (["--diff", old, new], lf)):
+            with self.subTest(args=args):
+                piped = run(args, self.dir, stdin=subprocess.DEVNULL)
+                status, shown = self.on_a_terminal(args)
+                self.assertEqual(status, piped.returncode, piped.stderr)
+                self.assertEqual(self.control_bytes(shown, layout), [], shown)
+                # BEL, then U+009B as C2 9B (the report's heading has the name in capitals)
+                self.assertIn(b"O?]0;T???.P22", shown.upper())
+                self.assertIn(b"?]0;X?AB", shown)
+                if args[0] in ("--xref", "--diff"):
+                    # Off the terminal, the names and paths are written \xNN.
+                    self.assertIn(b"o\\x1B]0;T\\x07\\xC2\\x9B.p22", piped.stdout)
+                    self.assertEqual(self.control_bytes(piped.stdout, layout), [])
+                else:
+                    # The report, CSV and TSV go into a pipe exactly as they are.
+                    self.assertIn(self.title, piped.stdout)
+                    self.assertIn(old.encode().upper(), piped.stdout.upper())
+                    expected = piped.stdout
+                    # Names reach CSV and TSV as UTF-8, each byte the code point of its number.
+                    as_utf8 = [text.decode("latin-1").encode() for text in
+                               (self.title, self.clear, self.external)]
+                    paths = [old.encode(), new.encode(), old.encode().upper()]
+                    for text in paths + as_utf8:
+                        expected = expected.replace(text, shown_on_a_terminal(text))
+                    self.assertEqual(shown, expected)
+                if args[0] == "--format=csv":
+                    self.assertIn(b",\"'=1+1\",", shown)
 
 
 def heading_of(listing):
@@ -897,6 +954,20 @@ class cut_while_mapped(in_temp_dir):
 
 class files(in_temp_dir):
     """Libraries the host cannot give as files."""
+
+    def test_standard_input_named_twice_is_a_usage_error_before_anything_is_read(self):
+        self.write("demo.p22", small_entry("M"))
+        for args in (["--diff", "-", "-"], ["--xref", "-", "demo.p22", "-"],
+                     ["--format=csv", "-", "-"]):
+            with self.subTest(args=args):
+                with open(self.path("demo.p22"), "rb") as source:
+                    result = run(args, self.dir, stdin=source)
+                    # Nothing of standard input was taken.
+                    self.assertEqual(source.tell(), 0)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+                self.assertIn(b"standard input ('-') can be named only once", result.stderr)
 
     def test_a_directory_is_no_library_file(self):
         os.mkdir(self.path("sub.p22"))

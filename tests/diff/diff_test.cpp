@@ -165,6 +165,45 @@ TEST(diff, text_lists_each_difference_once) {
                                                                             << run.out;
 }
 
+// Into a file or a pipe, the control bytes of paths are written \xNN as those of names are; the
+// other bytes of a path (non-ASCII, a backslash) stay as the host gave them.
+TEST(diff, text_writes_the_control_bytes_of_paths_as_hex) {
+    fixture::temp_dir dir;
+    std::string old_name = "o\x1b]0;X\x07\\\xc3\xa9.p22", new_name = "n\x7f\x9b"
+                                                                     "2J.p22";
+    fixture::write_library(dir.path() / old_name, old_version());
+    fixture::write_library(dir.path() / new_name, new_version());
+    auto run = run_cli({"--diff", old_name, new_name});
+    ASSERT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out.rfind("--- o\\x1B]0;X\\x07\\\xc3\xa9.p22\n+++ n\\x7F\\x9B2J.p22\n", 0), 0u)
+        << run.out;
+}
+
+// Two names that are not UTF-8 both show U+FFFD in `path`; `path_hex` keeps them apart.
+TEST(diff, paths_that_are_not_utf8_carry_their_bytes_in_hex) {
+    fixture::temp_dir dir;
+    fixture::write_library(dir.path() / "a\xfe.p22", old_version());
+    fixture::write_library(dir.path() / "a\xff.p22", new_version());
+    auto run = run_cli({"--diff", "--format=json", "a\xfe.p22", "a\xff.p22"});
+    ASSERT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(link_fixture::schema_errors(run.out, "diff.schema.json"), "");
+    rapidjson::Document d = parsed(run.out);
+    auto hex = [](const rapidjson::Value& place) {
+        EXPECT_EQ(text_of(place, "path"), "a\xEF\xBF\xBD.p22");
+        return text_of(place, "path_hex");
+    };
+    EXPECT_EQ(hex(d["removed"][0]), "61fe2e703232");
+    EXPECT_EQ(hex(d["added"][0]), "61ff2e703232");
+    EXPECT_EQ(hex(d["changed"][0]["old"]), "61fe2e703232");
+    EXPECT_EQ(hex(d["changed"][0]["new"]), "61ff2e703232");
+    // A name that is UTF-8 has no path_hex.
+    fixture::write_library(dir.path() / "ok.p22", new_version());
+    auto plain = run_cli({"--diff", "--format=json", "a\xfe.p22", "ok.p22"});
+    rapidjson::Document p = parsed(plain.out);
+    EXPECT_FALSE(p["added"][0].HasMember("path_hex"));
+    EXPECT_TRUE(p["removed"][0].HasMember("path_hex"));
+}
+
 TEST(diff, a_file_against_itself_is_the_same) {
     fixture::temp_dir dir;
     fixture::write_library(dir.path() / "old.p22", old_version());

@@ -171,6 +171,68 @@ TEST(xref, orders_names_by_their_bytes) {
     EXPECT_NE(text.out.find("  \\xC0X         PROCEDURE"), std::string::npos) << text.out;
 }
 
+// Into a file or a pipe, the control bytes of paths are written \xNN as those of names are; the
+// other bytes of a path (non-ASCII, a backslash) stay as the host gave them.
+TEST(xref, text_writes_the_control_bytes_of_paths_as_hex) {
+    fixture::temp_dir dir;
+    std::string name = "e\x1b[2J\x7f\x9b\\\xc3\xa9.p22";
+    fixture::write_library(dir.path() / name, {.entries = {module("M", {{"M"}})}});
+    auto run = run_cli({"--xref", name});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string shown = "e\\x1B[2J\\x7F\\x9B\\\xc3\xa9.p22 at byte 0";
+    EXPECT_NE(run.out.find("PROCEDURE  " + shown + "\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" use   " + shown + "\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+}
+
+// Two names that are not UTF-8 both show U+FFFD in `path`; `path_hex` keeps them apart, in every
+// object that names a file, and only where the name is not UTF-8.
+TEST(xref, paths_that_are_not_utf8_carry_their_bytes_in_hex) {
+    fixture::temp_dir dir;
+    // a\xfe.p22: a plain caller (laid out whole); a\xff.p22: one with a name to escape.
+    fixture::write_library(dir.path() / "a\xfe.p22", {.entries = {module("M", {{"GONE"}})}});
+    fixture::write_library(dir.path() / "a\xff.p22",
+                           {.entries = {module("\x01N", {{"M"}, {"GONE"}})}});
+    fixture::write_library(dir.path() / "ok.p22", {.entries = {module("K", {{"M"}})}});
+    auto run = run_cli({"--xref", "--format=json", "a\xfe.p22", "a\xff.p22", "ok.p22"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(link_fixture::schema_errors(run.out, "xref.schema.json"), "");
+    rapidjson::Document d = parsed(run.out);
+    std::vector<std::string> seen;
+    auto see = [&](std::string_view where, const rapidjson::Value& place) {
+        std::string hex = place.HasMember("path_hex") ? text_of(place, "path_hex") : "-";
+        seen.push_back(std::string(where) + " " + text_of(place, "path") + " " + hex);
+    };
+    for (const auto& entry : d["defined"].GetArray())
+        for (const auto& place : entry["places"].GetArray())
+            see("defined", place);
+    // Members by count: clang takes the member iterators' != as ambiguous in C++20.
+    const rapidjson::Value& callers = d["callers"];
+    auto callee = callers.MemberBegin();
+    for (rapidjson::SizeType i = 0; i < callers.MemberCount(); ++i, ++callee)
+        for (const auto& caller : callee->value.GetArray())
+            see("callers", caller);
+    for (const auto& entry : d["unresolved"].GetArray())
+        for (const auto& caller : entry["callers"].GetArray())
+            see("unresolved", caller);
+    for (const auto& entry : d["uncalled"].GetArray())
+        see("uncalled", entry);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "callers a\xEF\xBF\xBD.p22 61fe2e703232",
+                        "callers a\xEF\xBF\xBD.p22 61ff2e703232",
+                        "callers a\xEF\xBF\xBD.p22 61ff2e703232",
+                        "callers ok.p22 -",
+                        "defined a\xEF\xBF\xBD.p22 61fe2e703232",
+                        "defined a\xEF\xBF\xBD.p22 61ff2e703232",
+                        "defined ok.p22 -",
+                        "uncalled a\xEF\xBF\xBD.p22 61ff2e703232",
+                        "uncalled ok.p22 -",
+                        "unresolved a\xEF\xBF\xBD.p22 61fe2e703232",
+                        "unresolved a\xEF\xBF\xBD.p22 61ff2e703232",
+                    }));
+}
+
 TEST(xref, exit_statuses_by_precedence) {
     fixture::temp_dir dir;
     fixture::write_library(dir.path() / "calls.p22", {.entries = {module("M", {{"GONE"}})}});
@@ -236,7 +298,7 @@ TEST(xref, graph_renders_with_graphviz) {
     known_set set(dir);
     // Names that a careless graph would break on: quotes, backslashes, markup, control bytes.
     fixture::write_library(dir.path() / "odd.p22",
-                           {.entries = {module("Q\"\\", {{"<&>"}, {"\x01\x0A"}}),
+                           {.entries = {module("Q\"\\", {{"<&>"}, {"\x01\x0A"}, {"\x7F\x9B"}}),
                                         module(std::string("\xE9N"), {{"Q\"\\", 2}})}});
     auto run = run_cli({"--xref", "--format=dot", "lib_a.p22", "lib_b.p22", "odd.p22"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -247,14 +309,14 @@ TEST(xref, graph_renders_with_graphviz) {
     std::string svg = read_text(dir.path() / "graph.svg");
     EXPECT_NE(svg.find("<title>cluster_unresolved</title>"), std::string::npos) << svg;
     for (std::string label : {">MAIN<", ">PRINTF<", ">MISSING<", ">Q&quot;\\<", ">&lt;&amp;&gt;<",
-                              ">\\x01\\x0A<", ">\xC3\xA9N<"})
+                              ">\\x01\\x0A<", ">\\x7F\\x9B<", ">\xC3\xA9N<"})
         EXPECT_NE(svg.find(label), std::string::npos) << label << "\n" << svg;
     // One edge per calling module and name called, labelled with the uses.
     std::size_t edges = 0;
     for (std::size_t at = svg.find("class=\"edge\""); at != std::string::npos;
          at = svg.find("class=\"edge\"", at + 1))
         ++edges;
-    EXPECT_EQ(edges, 3u + 2u + 2u + 3u);
+    EXPECT_EQ(edges, 3u + 2u + 2u + 4u);
     EXPECT_NE(run.out.find("subgraph cluster_unresolved"), std::string::npos);
 }
 

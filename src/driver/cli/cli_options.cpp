@@ -161,7 +161,8 @@ std::uint16_t chosen_scope(const cli_options& options) {
         break;
     }
     if (options.format->to_file) return in_dataset;
-    return options.format->legacy_report ? in_report : in_catalog;
+    if (options.format->legacy_report) return in_report;
+    return options.format->word == "csv" ? in_catalog | in_csv : in_catalog;
 }
 
 // A list of names apart at its commas, none of them empty.
@@ -257,6 +258,9 @@ std::optional<std::string> apply(const given_option& given, cli_options& options
     case option_id::output:
         options.output = std::string(given.value);
         break;
+    case option_id::csv_raw:
+        options.csv_raw = true;
+        break;
     case option_id::help:
         options.help = true;
         break;
@@ -307,6 +311,9 @@ std::optional<std::string> check_rules(const std::vector<given_option>& given,
                " writes a file, not standard output: give it --output=FILE";
     if (options.command == cli_command::diff && options.files.size() != 2)
         return std::string("--diff compares two files: --diff OLD NEW");
+    // Standard input can be read once: a second '-' would read it at its end, as an empty library.
+    if (std::count(options.files.begin(), options.files.end(), "-") > 1)
+        return std::string("standard input ('-') can be named only once");
     return std::nullopt;
 }
 

@@ -33,6 +33,7 @@ struct cli_options {
     std::optional<std::string> focus;   // --focus: the module the graph is drawn around
     std::optional<std::uint32_t> depth; // --depth: how many calls out from it
     std::optional<std::string> output;  // --output: where a dataset format writes
+    bool csv_raw = false;               // --format=csv: cells as they are, no formula guard
     std::vector<std::string> files;     // as given; "-" is standard input
 };
 

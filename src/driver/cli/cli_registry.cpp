@@ -16,8 +16,8 @@ constexpr format_row formats[] = {
          return make_catalog_output(catalog_format::jsonl, out);
      }},
     {cli_command::catalog, "csv",
-     [](const cli_options&, console_output& out) {
-         return make_catalog_output(catalog_format::csv, out);
+     [](const cli_options& o, console_output& out) {
+         return make_catalog_output(catalog_format::csv, out, o.csv_raw);
      }},
     {cli_command::catalog, "tsv",
      [](const cli_options&, console_output& out) {
@@ -220,6 +220,15 @@ constexpr option_row options[] = {
      {},
      "write the catalog to FILE, which --format=sqlite and --format=tables need: the database, "
      "or the folder of tables (absent or empty); it replaces FILE only once it is whole",
+     ""},
+    {option_id::csv_raw,
+     "csv-raw",
+     0,
+     "",
+     in_csv,
+     {},
+     "with --format=csv: write every cell as it is, without the quote that keeps a "
+     "spreadsheet from taking a cell as a formula",
      ""},
     {option_id::help, "help", 'h', "", everywhere, {}, "show this help and exit", ""},
     {option_id::version, "version", 'V', "", everywhere, {}, "show the version and exit", ""},

@@ -54,6 +54,7 @@ enum class option_id : std::uint8_t {
     focus,
     depth,
     output,
+    csv_raw,
     help,
     version,
 };
@@ -68,6 +69,7 @@ enum scope : std::uint16_t {
     in_if_removed = 32,
     in_xref_dot = 64, // --xref --format=dot only (a run of it is in_xref too)
     in_dataset = 128, // the catalog's formats written to a file or folder
+    in_csv = 256,     // the catalog as CSV (with in_catalog)
     everywhere = in_report | in_catalog | in_xref | in_diff | in_why | in_if_removed | in_dataset,
 };
 

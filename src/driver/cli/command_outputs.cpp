@@ -323,8 +323,9 @@ std::unique_ptr<command_output> make_report_output(const cli_options&, console_o
     return std::make_unique<report_output>();
 }
 
-std::unique_ptr<command_output> make_catalog_output(catalog_format format, console_output& out) {
-    return std::make_unique<walk_output<catalog_writer>>(make_catalog_writer(format, out));
+std::unique_ptr<command_output> make_catalog_output(catalog_format format, console_output& out,
+                                                    bool csv_raw) {
+    return std::make_unique<walk_output<catalog_writer>>(make_catalog_writer(format, out, csv_raw));
 }
 
 std::unique_ptr<command_output> make_dataset_output(dataset_kind kind, const cli_options& options) {

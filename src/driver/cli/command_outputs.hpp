@@ -35,7 +35,8 @@ class command_output {
 };
 
 std::unique_ptr<command_output> make_report_output(const cli_options& options, console_output& out);
-std::unique_ptr<command_output> make_catalog_output(catalog_format format, console_output& out);
+std::unique_ptr<command_output> make_catalog_output(catalog_format format, console_output& out,
+                                                    bool csv_raw = false);
 // The catalog written whole to the file or folder of --output, or not at all.
 enum class dataset_kind : std::uint8_t { sqlite, tables };
 std::unique_ptr<command_output> make_dataset_output(dataset_kind kind, const cli_options& options);

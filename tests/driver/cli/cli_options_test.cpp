@@ -84,7 +84,9 @@ TEST(cli_options, files_are_taken_by_their_host_names_as_given) {
         fixture::write_library(dir.path() / name, small_library(1));
     fixture::write_library(dir.path() / "v2.p22", small_library(3));
     fixture::write_library(dir.path() / "ledger20.p22", small_library(3));
-    auto run = run_cli({"--format=csv", names[0], names[1], names[2], "--", names[3], names[4]});
+    // Raw cells: the names as given, without the guard that a spreadsheet needs.
+    auto run = run_cli(
+        {"--format=csv", "--csv-raw", names[0], names[1], names[2], "--", names[3], names[4]});
     EXPECT_EQ(run.status, 0) << run.err;
     auto rows = catalog_fixture::csv_fields(run.out);
     ASSERT_EQ(rows.size(), 6u);
@@ -175,7 +177,7 @@ TEST(cli_options, an_unopened_file_still_has_its_record_except_in_csv) {
     EXPECT_EQ(csv.out, "path,nr,entry_start,kind,name,source_date,source_time,source,object_date,"
                        "object_time,object,version,version_major,version_minor,compiler,"
                        "compiler_id,release,release_major,release_minor,size,nparams,externals,"
-                       "tail_count,code_digest,entry_digest\r\n");
+                       "tail_count,code_digest,entry_digest,path_hex\r\n");
     EXPECT_EQ(csv.status, 2);
 }
 

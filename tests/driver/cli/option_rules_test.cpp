@@ -173,6 +173,10 @@ TEST(option_rules, options_that_do_not_go_together) {
          "--pause does not apply to --format=sqlite"},
         {{"--format=sqlite", "-ox.db", "--image", "a"}, ""},
         {{"--out", "dir", "--format=tables", "a"}, ""},
+        {{"--diff", "-", "-"}, "standard input ('-') can be named only once"},
+        {{"--xref", "-", "a", "--", "-"}, "standard input ('-') can be named only once"},
+        {{"--format=csv", "-", "-"}, "standard input ('-') can be named only once"},
+        {{"--xref", "-", "a"}, ""},
         // What applies passes.
         {{"--why=A", "--roots=M", "-fjson", "--image", "a"}, ""},
         {{"--if-removed=A", "--roots=M", "a"}, ""},
