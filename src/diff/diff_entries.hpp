@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalog/catalog_walk.hpp"
+#include "diff/diff_modules.hpp"
 
 // The modules of one side of a comparison, each packed into the bytes that decode back to it:
 // the descriptor (only its first five words where the rest is as the reader leaves a SUM
@@ -14,17 +15,17 @@
 // blocks that never move, so a side grows without a second copy of what it holds, and two
 // records are the same module but for its place exactly when their bytes behind the entry start
 // are equal.
-class diff_entries {
+class diff_entries final : public diff_modules {
   public:
     void add(const catalog_module& m);
-    std::size_t size() const { return records_.size(); }
+    std::size_t size() const override { return records_.size(); }
     // The module as the walk read it (nr: its place in the file, from 1).
     void load(std::size_t index, catalog_module& into) const;
     // The bytes that stand for everything but the module's place.
     std::span<const unsigned char> body(std::size_t index) const;
-    std::int64_t entry_start(std::size_t index) const;
+    std::int64_t entry_start(std::size_t index) const override;
     // The descriptor alone, which the matching and the module lists need.
-    module_descriptor descriptor(std::size_t index) const;
+    module_descriptor descriptor(std::size_t index) const override;
 
   private:
     unsigned char* room(std::size_t length);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -24,3 +25,16 @@ struct module_changes {
 // False when the two are the same module in every field compared.
 bool compare_modules(const catalog_module& old_module, const catalog_module& new_module,
                      module_changes& into);
+
+// The module members compared, as bits by their place among the catalog's module members: all
+// but nr and entry_start.
+std::uint64_t compared_members();
+
+// A module's values by their place among the module members, for the members in `members`.
+void module_values(const catalog_module& m, std::uint64_t members, std::vector<field_value>& into);
+
+// The same as compare_modules for two modules given by their values, over the members in
+// `members` alone. A timestamp is compared in its form with seconds, so that one written to the
+// minute (YYYY-MM-DDTHH:MM) equals the same minute with ":00".
+bool compare_values(std::vector<field_value>& old_values, std::vector<field_value>& new_values,
+                    std::uint64_t members, module_changes& into);

@@ -6,12 +6,26 @@
 #include "diff/diff_entries.hpp"
 #include "diff/diff_fields.hpp"
 #include "diff/diff_match.hpp"
+#include "diff/saved_modules.hpp"
 #include "host/console.hpp"
 
-// One side of a comparison: a file's name as given and its modules in file order.
+// One side of a comparison: a file's name as given and its modules in file order, those of a
+// library as its walk read them or those of a saved catalog as its document gave them.
 struct diff_side {
     std::string path;
-    diff_entries modules;
+    diff_entries walked;
+    saved_modules saved;
+    bool is_saved = false;
+    const diff_modules& modules() const {
+        if (is_saved) return saved;
+        return walked;
+    }
+};
+
+// A module that differs: its name (the new version's) and its two places.
+struct changed_module {
+    module_descriptor named;
+    std::int64_t old_start = 0, new_start = 0;
 };
 
 // The layouts of a comparison. `begin` comes first, then every change in the new file's order,
@@ -21,8 +35,7 @@ class diff_layout {
     virtual ~diff_layout() = default;
     virtual void begin(const diff_side& old_side, const diff_side& new_side,
                        const module_matching& matching) = 0;
-    virtual void changed(const catalog_module& old_module, const catalog_module& new_module,
-                         const module_changes& changes) = 0;
+    virtual void changed(const changed_module& which, const module_changes& changes) = 0;
     virtual void end(std::size_t changed_count) = 0;
 };
 

@@ -25,15 +25,14 @@ class diff_json final : public diff_layout {
         w_.Key("changed");
         w_.StartArray();
     }
-    void changed(const catalog_module& old_module, const catalog_module& new_module,
-                 const module_changes& changes) override {
+    void changed(const changed_module& which, const module_changes& changes) override {
         w_.StartObject();
         w_.Key("name");
-        module_name_value(new_module.entry.d);
+        module_name_value(which.named);
         w_.Key("old");
-        place(old_path_, old_module.entry.entry_start);
+        place(old_path_, which.old_start);
         w_.Key("new");
-        place(new_path_, new_module.entry.entry_start);
+        place(new_path_, which.new_start);
         w_.Key("fields");
         w_.StartObject();
         for (const field_change& change : changes.fields) {
@@ -81,8 +80,8 @@ class diff_json final : public diff_layout {
             if (++written % 256 == 0) stream_.flush();
             w_.StartObject();
             w_.Key("name");
-            module_name_value(side.modules.descriptor(i));
-            place_members(path, side.modules.entry_start(i));
+            module_name_value(side.modules().descriptor(i));
+            place_members(path, side.modules().entry_start(i));
             w_.EndObject();
         }
         w_.EndArray();

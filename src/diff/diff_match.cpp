@@ -21,7 +21,7 @@ int compare_keys(const module_key& a, const module_key& b) {
 }
 
 // The keys of the named modules, sorted; the SUM entries' indices into `sums`, in file order.
-std::vector<module_key> keys_of(const diff_entries& modules, std::vector<std::uint32_t>& sums) {
+std::vector<module_key> keys_of(const diff_modules& modules, std::vector<std::uint32_t>& sums) {
     std::vector<module_key> keys;
     for (std::uint32_t i = 0; i < modules.size(); ++i) {
         module_descriptor d = modules.descriptor(i);
@@ -44,7 +44,7 @@ std::vector<module_key> keys_of(const diff_entries& modules, std::vector<std::ui
 }
 } // namespace
 
-module_matching match_modules(const diff_entries& old_modules, const diff_entries& new_modules) {
+module_matching match_modules(const diff_modules& old_modules, const diff_modules& new_modules) {
     std::vector<std::uint32_t> old_sums, new_sums;
     module_matching result;
     {

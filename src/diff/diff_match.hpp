@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "diff/diff_entries.hpp"
+#include "diff/diff_modules.hpp"
 
 // Which modules of an old and a new version of a file are the same module: those of one name, the
 // n-th of that name in the one with the n-th in the other; SUM entries, which have no name, the
@@ -15,4 +15,4 @@ struct module_matching {
     std::vector<std::uint32_t> removed; // indices into the old modules, in file order
     std::vector<module_pair> matched;   // in the new file's order
 };
-module_matching match_modules(const diff_entries& old_modules, const diff_entries& new_modules);
+module_matching match_modules(const diff_modules& old_modules, const diff_modules& new_modules);

@@ -34,20 +34,19 @@ class diff_text final : public diff_layout {
         removed_ = matching.removed.size();
         if (added_ + removed_ > 0) heading();
         for (std::uint32_t i : matching.removed)
-            place_line('-', old_side.modules.descriptor(i), old_side.modules.entry_start(i));
+            place_line('-', old_side.modules().descriptor(i), old_side.modules().entry_start(i));
         for (std::uint32_t i : matching.added)
-            place_line('+', new_side.modules.descriptor(i), new_side.modules.entry_start(i));
+            place_line('+', new_side.modules().descriptor(i), new_side.modules().entry_start(i));
     }
-    void changed(const catalog_module& old_module, const catalog_module& new_module,
-                 const module_changes& changes) override {
+    void changed(const changed_module& which, const module_changes& changes) override {
         heading();
         put("~ ");
-        module_name_column(new_module.entry.d);
+        module_name_column(which.named);
         put("at byte ");
-        put(int_text(old_module.entry.entry_start).view());
-        if (old_module.entry.entry_start != new_module.entry.entry_start) {
+        put(int_text(which.old_start).view());
+        if (which.old_start != which.new_start) {
             put(" -> ");
-            put(int_text(new_module.entry.entry_start).view());
+            put(int_text(which.new_start).view());
         }
         put("\n");
         for (const field_change& change : changes.fields) {

@@ -5,6 +5,7 @@
 
 #include "catalog/dataset_writer.hpp"
 #include "catalog/file_digest.hpp"
+#include "diff/saved_catalog.hpp"
 #include "driver/cli/cli_help.hpp"
 #include "driver/cli/text_report.hpp"
 #include "failure/error_messages.hpp"
@@ -122,8 +123,17 @@ class module_forwarder final : public catalog_module_sink {
     const console_output& out_;
 };
 
+// What may take an opened file before the walk does: a status where it has read the file itself,
+// nothing where the walk is to read it (from its start).
+class opened_file_taker {
+  public:
+    virtual ~opened_file_taker() = default;
+    virtual std::optional<int> take(raw_file& file) = 0;
+};
+
 int catalog_one_file(host_context& host, cli_host& io, catalog_writer& writer,
-                     std::string_view name, const cli_options& options, messages& say) {
+                     std::string_view name, const cli_options& options, messages& say,
+                     opened_file_taker* taker = nullptr) {
     catalog_file f;
     f.path = name;
     f.path_utf8 = path_text_of(name);
@@ -139,6 +149,8 @@ int catalog_one_file(host_context& host, cli_host& io, catalog_writer& writer,
         return status_usage;
     }
     const opened_facts& facts = io.files.last_opened();
+    if (taker)
+        if (std::optional<int> status = taker->take(file)) return *status;
     if (facts.size >= 0) f.bytes = facts.size;
     if (facts.has_time) f.modified = facts.modified;
     bool rereadable = facts.size >= 0;
@@ -308,9 +320,57 @@ class dataset_output final : public walk_output<dataset_writer> {
     std::string target_;
 };
 
+// A side of --diff that is a saved catalog, read into the writer; a document that is none (or
+// not one file read whole) is said in one line, and the run compares nothing.
+int saved_one_file(host_context& host, diff_writer& writer, std::string_view name, raw_file& file,
+                   messages& say) {
+    saved_modules modules;
+    std::optional<std::string> wrong;
+    try {
+        wrong = read_saved_catalog(host, file, modules);
+    } catch (const program_stop&) {
+        file.close(host);
+        host.pending.take();
+        throw;
+    }
+    file.close(host);
+    host.pending.take();
+    if (wrong) {
+        say.say(shown_name(name) + ": not a saved catalog of one file: " + *wrong);
+        writer.unusable();
+        return status_usage;
+    }
+    writer.saved(name, std::move(modules));
+    return status_ok;
+}
+
+class saved_taker final : public opened_file_taker {
+  public:
+    saved_taker(file_run& run, diff_writer& writer, std::string_view name, messages& say)
+        : run_(run), writer_(writer), name_(name), say_(say) {}
+    std::optional<int> take(raw_file& file) override {
+        if (run_.io.files.last_opened().size < 0 || !looks_like_document(run_.host, file))
+            return std::nullopt;
+        return saved_one_file(run_.host, writer_, name_, file, say_);
+    }
+
+  private:
+    file_run& run_;
+    diff_writer& writer_;
+    std::string_view name_;
+    messages& say_;
+};
+
 class diff_output final : public walk_output<diff_writer> {
   public:
     using walk_output::walk_output;
+    // A regular file whose first byte other than a blank is '{' is a saved catalog; any other
+    // file is a library (or an image) and is walked.
+    int file(file_run& run, std::string_view name) override {
+        messages say(run.io.errors);
+        saved_taker taker(run, *writer_, name, say);
+        return catalog_one_file(run.host, run.io, *writer_, name, run.options, say, &taker);
+    }
     int status(int read_status) const override {
         if (read_status == status_break) return status_break;
         if (read_status != status_ok) return status_usage;

@@ -1,0 +1,21 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "diff/saved_modules.hpp"
+#include "host/host_context.hpp"
+#include "host/raw_file.hpp"
+
+// A catalog saved as a JSON document (rizizazi-catalog, version 1 or 2) of exactly one file, read
+// as a stream: each module's fields are packed as soon as its object ends, so no part of the
+// document is held whole. Only the module members the catalog's field table names are kept; the
+// others (those of a later version) are passed over.
+
+// Whether an opened file's first byte other than a blank is '{': a document, not a library. The
+// file is read from its start again afterwards.
+bool looks_like_document(host_context& host, raw_file& file);
+
+// Reads the document from the file's start into `into`; what is wrong with it, when it is no
+// saved catalog of one file read whole, in a few words.
+std::optional<std::string> read_saved_catalog(host_context& host, raw_file& file,
+                                              saved_modules& into);
