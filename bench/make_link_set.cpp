@@ -1,11 +1,13 @@
 // Writes a set of libraries whose calls resolve, for the link benchmarks:
 //
-//   make_link_set FOLDER FILES MODULES_PER_FILE CALLS_PER_MODULE [SEED]
+//   make_link_set FOLDER FILES MODULES_PER_FILE CALLS_PER_MODULE [SEED [SPAN]]
 //
 // FOLDER/set_NNN.p22, each with MODULES_PER_FILE modules named M0000000, M0000001, ... across the
 // whole set (one in a hundred a PROGRAM, one in fifty defined again in the next file, so that
 // copies are shadowed), each calling CALLS_PER_MODULE names drawn from the whole set, one in a
-// thousand defined nowhere. The same arguments give the same bytes.
+// thousand defined nowhere. With a SPAN, each module calls only modules among the SPAN after it, as
+// the layers of a real library do, and none defined nowhere (the last ones call fewer, or
+// nothing): a set small enough to draw. The same arguments give the same bytes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +33,8 @@ std::string module_name(std::uint64_t n) {
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: make_link_set FOLDER FILES MODULES_PER_FILE CALLS [SEED]\n");
+        std::fprintf(stderr,
+                     "usage: make_link_set FOLDER FILES MODULES_PER_FILE CALLS [SEED [SPAN]]\n");
         return 2;
     }
     std::filesystem::path folder = argv[1];
@@ -39,6 +42,7 @@ int main(int argc, char** argv) {
     std::uint64_t per_file = std::strtoull(argv[3], nullptr, 10);
     std::uint64_t calls = std::strtoull(argv[4], nullptr, 10);
     std::uint64_t state = argc > 5 ? std::strtoull(argv[5], nullptr, 10) : 1;
+    std::uint64_t span = argc > 6 ? std::strtoull(argv[6], nullptr, 10) : 0;
     std::uint64_t total = files * per_file;
     std::filesystem::create_directories(folder);
     for (std::uint64_t f = 0; f < files; ++f) {
@@ -55,6 +59,10 @@ int main(int argc, char** argv) {
             for (std::uint64_t c = 0; c < calls; ++c) {
                 std::uint64_t r = next_random(state);
                 std::uint64_t callee = r % 1000 == 0 ? total + r % 997 : r % total;
+                if (span != 0) {
+                    callee = n + 1 + r % span;
+                    if (callee >= total) continue;
+                }
                 entry.externals.push_back({.name = module_name(callee), .uses = 1});
             }
             lib.entries.push_back(std::move(entry));

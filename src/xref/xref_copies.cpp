@@ -2,32 +2,67 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
+#include <span>
 
 namespace {
 int compare_digests(const xref_module& a, const xref_module& b) {
     return std::memcmp(a.code_digest, b.code_digest, sizeof a.code_digest);
 }
+
+// A module's index beside the first eight bytes of its code digest.
+struct keyed {
+    std::uint64_t key = 0;
+    std::uint32_t module = 0;
+};
+
+// The groups of equal digests in a run of modules whose digests begin alike: sorted by the whole
+// digest, then by index.
+void add_groups_of_run(std::span<keyed> run, const std::vector<xref_module>& modules,
+                       std::vector<same_code_group>& groups) {
+    std::sort(run.begin(), run.end(), [&](const keyed& a, const keyed& b) {
+        if (int order = compare_digests(modules[a.module], modules[b.module]); order != 0)
+            return order < 0;
+        return a.module < b.module;
+    });
+    for (auto at = run.begin(); at != run.end();) {
+        auto end = at + 1;
+        while (end != run.end() && compare_digests(modules[at->module], modules[end->module]) == 0)
+            ++end;
+        if (end - at > 1) {
+            same_code_group& group = groups.emplace_back();
+            for (auto k = at; k != end; ++k)
+                group.modules.push_back(k->module);
+        }
+        at = end;
+    }
+}
 } // namespace
 
 std::vector<same_code_group> same_code_groups(const xref_table& table) {
+    // The modules are sorted by the first eight bytes of their digests, copied out beside their
+    // indices: sorting the indices alone would fetch two modules from anywhere in the table for
+    // every comparison, and a large set's sort would then go at the speed of memory. Only equal
+    // digests matter here, not their order, so the bytes are taken in the machine's byte order;
+    // a run of equal first bytes is then sorted by the whole digest, which is seldom needed.
     const auto& modules = table.modules();
-    std::vector<std::uint32_t> by_digest(modules.size());
-    std::iota(by_digest.begin(), by_digest.end(), 0u);
-    std::sort(by_digest.begin(), by_digest.end(), [&](std::uint32_t a, std::uint32_t b) {
-        if (int order = compare_digests(modules[a], modules[b]); order != 0) return order < 0;
-        return a < b;
+    std::vector<keyed> by_key(modules.size());
+    for (std::uint32_t i = 0; i < modules.size(); ++i) {
+        std::memcpy(&by_key[i].key, modules[i].code_digest, sizeof by_key[i].key);
+        by_key[i].module = i;
+    }
+    std::sort(by_key.begin(), by_key.end(), [](const keyed& a, const keyed& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return a.module < b.module;
     });
     std::vector<same_code_group> groups;
-    for (std::size_t i = 0; i < by_digest.size();) {
+    for (std::size_t i = 0; i < by_key.size();) {
         std::size_t end = i + 1;
-        while (end < by_digest.size() &&
-               compare_digests(modules[by_digest[i]], modules[by_digest[end]]) == 0)
+        while (end < by_key.size() && by_key[end].key == by_key[i].key)
             ++end;
         if (end - i > 1)
-            groups.push_back(
-                {std::vector<std::uint32_t>(by_digest.begin() + static_cast<long>(i),
-                                            by_digest.begin() + static_cast<long>(end))});
+            add_groups_of_run(
+                {by_key.begin() + static_cast<long>(i), by_key.begin() + static_cast<long>(end)},
+                modules, groups);
         i = end;
     }
     std::sort(groups.begin(), groups.end(), [](const same_code_group& a, const same_code_group& b) {

@@ -90,8 +90,26 @@ root_choice roots_of(const xref_links& links, const std::vector<std::string>& na
     return choice;
 }
 
+namespace {
+// The module every call resolves to, in the order of calls(): worked out in one pass over the
+// calls, whose runs and their definitions come in order, so that a walk of the graph looks up
+// one number for each call instead of three from anywhere in the table.
+std::vector<std::uint32_t> call_targets(const xref_links& links) {
+    const xref_table& table = links.table();
+    std::vector<std::uint32_t> targets(table.calls().size(), xref_links::none);
+    for (std::uint32_t r = 0; r < table.called().size(); ++r) {
+        std::uint32_t run = table.definition_of(r);
+        if (run == xref_table::none) continue;
+        const name_run& calls = table.called()[r];
+        std::fill_n(targets.begin() + calls.first, calls.count, links.winner(run));
+    }
+    return targets;
+}
+} // namespace
+
 std::vector<bool> reached_from(const xref_links& links, const std::vector<std::uint32_t>& roots) {
     const xref_table& table = links.table();
+    std::vector<std::uint32_t> targets = call_targets(links);
     std::vector<bool> reached(table.modules().size(), false);
     std::vector<std::uint32_t> next;
     for (std::uint32_t root : roots) {
@@ -103,7 +121,7 @@ std::vector<bool> reached_from(const xref_links& links, const std::vector<std::u
         std::uint32_t module = next.back();
         next.pop_back();
         for (std::uint32_t call : table.calls_of(module)) {
-            std::uint32_t target = links.target_of(call);
+            std::uint32_t target = targets[call];
             if (target == xref_links::none || reached[target]) continue;
             reached[target] = true;
             next.push_back(target);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "link_harness.hpp"
 #include "support/library_builder.hpp"
 #include "support/run_in_process.hpp"
+#include "xref/xref_copies.hpp"
 
 namespace {
 using catalog_fixture::run_cli;
@@ -324,3 +326,39 @@ TEST(links, graph_drawn_around_one_module_marks_its_cuts_on_edges) {
 }
 
 } // namespace
+
+namespace {
+// A table of modules with chosen digests, built without files.
+xref_table table_of_digests(const std::vector<std::vector<unsigned char>>& digests) {
+    xref_table table;
+    std::uint32_t file = table.add_file("set.p22");
+    for (std::size_t i = 0; i < digests.size(); ++i) {
+        catalog_module m;
+        std::string name = "M" + std::to_string(i);
+        std::memset(m.entry.d.name, '#', sizeof m.entry.d.name);
+        std::memcpy(m.entry.d.name, name.data(), name.size());
+        m.entry.d.work = procedure;
+        m.entry.entry_start = static_cast<std::int64_t>(i) * 100;
+        std::copy(digests[i].begin(), digests[i].end(), m.code_digest);
+        table.add_module(file, m);
+    }
+    table.finish();
+    return table;
+}
+} // namespace
+
+// Digests that begin with the same eight bytes but differ later are not copies of each other,
+// however many of them there are; equal digests group whatever lies between them.
+TEST(links, same_code_groups_need_the_whole_digest_equal) {
+    std::vector<unsigned char> a(16, 0xAA), b = a, c = a, d(16, 0x11);
+    b[15] = 0x01; // a and b share their first eight bytes
+    c[8] = 0x02;  // so does c
+    xref_table table = table_of_digests({a, d, b, c, a, b, c, d, c});
+    std::vector<std::vector<std::uint32_t>> groups;
+    for (const same_code_group& group : same_code_groups(table))
+        groups.push_back(group.modules);
+    // The names M0..M8 sort as the modules were added, so the indices are the order added.
+    EXPECT_EQ(groups, (std::vector<std::vector<std::uint32_t>>{{0, 4}, {1, 7}, {2, 5}, {3, 6, 8}}));
+
+    EXPECT_TRUE(same_code_groups(table_of_digests({a, b, c, d})).empty());
+}
