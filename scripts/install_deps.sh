@@ -6,8 +6,8 @@ set -euo pipefail
 # its runtimes), the manual page (groff, man, and mandoc for its lint), the .deb package (dpkg-shlibdeps, file, lintian), the format
 # check (clang-format 14), the micro-benchmarks, and the catalog (RapidJSON and xxHash, header-only
 # so the Windows build uses them too; jsonschema for the tests that validate every catalog), and the
-# cross-reference's graph and page (Graphviz renders it, headless Chromium driven by Selenium opens it). The
-# Windows build installs its own in .ci/windows.sh.
+# cross-reference's graph and page (Graphviz renders it, headless Chromium driven by Selenium opens it,
+# and axe-core from npm audits it). The Windows build installs its own in .ci/windows.sh.
 needed=(cmake make g++ clang libgtest-dev libgmock-dev python3 groff-base man-db mandoc strace
         libclang-rt-14-dev libbenchmark-dev dpkg-dev file lintian clang-format-14
         rapidjson-dev libxxhash-dev python3-jsonschema
@@ -17,10 +17,17 @@ for package in "${needed[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
         missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "installing: ${missing[*]}"
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq || true
-"${as_root[@]}" apt-get install -y -qq "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${as_root[@]}" apt-get update -qq || true
+    "${as_root[@]}" apt-get install -y -qq "${missing[@]}"
+fi
+# Test-only: axe-core audits the cross-reference page in the browser test, from npm's global
+# folder. Where npm is missing, that part of the test is skipped and says so.
+if command -v npm >/dev/null 2>&1 && [ ! -f "$(npm root -g)/axe-core/axe.min.js" ]; then
+    echo "installing from npm: axe-core"
+    "${as_root[@]}" npm install -g --no-fund --no-audit axe-core@4
+fi
