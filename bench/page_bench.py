@@ -40,6 +40,13 @@ requestAnimationFrame(() => setTimeout(() => done([performance.now() - start,
     document.getElementById('shown').textContent,
     document.querySelectorAll('#rows tbody tr').length]), 0));
 """
+SORT = """
+const done = arguments[arguments.length - 1], start = performance.now();
+[...document.querySelectorAll('#rows th button')].find(b => b.textContent === arguments[0]).click();
+requestAnimationFrame(() => setTimeout(() => done([performance.now() - start,
+    document.getElementById('shown').textContent,
+    document.querySelectorAll('#rows tbody tr').length]), 0));
+"""
 VIEW = """
 const done = arguments[arguments.length - 1], start = performance.now();
 document.querySelector("#views button[data-view='" + arguments[0] + "']").click();
@@ -100,12 +107,16 @@ def main():
             time.sleep(1.0)
             for text in ("m0012345", "m00", "zzz", ""):
                 warm.setdefault(text, []).append(driver.execute_async_script(FILTER, text))
+            for title in ("Name", "Called by"):
+                warm.setdefault(f"sort by {title}", []).append(
+                    driver.execute_async_script(SORT, title))
             warm.setdefault("the dead view", []).append(driver.execute_async_script(VIEW, "dead"))
         print(f"  open: {min(opens):.2f} s (runs: {', '.join(f'{t:.2f}' for t in opens)})")
         print(f"  first filter, at once after opening, \"m00123\": {min(cold):.0f} ms")
         for text, results in warm.items():
             best = min(results, key=lambda r: r[0])
-            label = f'filter "{text}"' if text != "the dead view" else text
+            label = text if text in ("the dead view", "sort by Name", "sort by Called by") else \
+                f'filter "{text}"'
             print(f"  {label}: {best[0]:.0f} ms, {best[1]}, {best[2]} table rows drawn")
         copies_folder = os.path.join(folder, "copies")
         os.mkdir(copies_folder)

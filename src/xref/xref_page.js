@@ -273,10 +273,11 @@
     v.sortDir = column === v.sortColumn ? -v.sortDir : 1;
     v.sortColumn = column;
     const key = v.columns[column].key;
-    const keys = new Map();
-    v.items.forEach(function (k) { keys.set(k, key(k)); });
+    // Items are indices (of modules, or into the view's own list): each key made once.
+    const keys = [];
+    v.items.forEach(function (k) { keys[k] = key(k); });
     v.sorted = v.items.slice().sort(function (a, b) {
-      return v.sortDir * compare(keys.get(a), keys.get(b)) || a - b;
+      return v.sortDir * compare(keys[a], keys[b]) || a - b;
     });
   }
   function applyFilter(v) {
