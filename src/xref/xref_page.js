@@ -569,6 +569,8 @@
     document.getElementById("picture").replaceChildren(picture);
     section.hidden = false;
     section.scrollIntoView({block: "start"});
+    // The keyboard goes on from the picture, whose names are links.
+    document.getElementById("picture-title").focus({preventScroll: true});
   }
   document.getElementById("close-picture").addEventListener("click", function () {
     document.getElementById("neighbourhood").hidden = true;
