@@ -6,9 +6,9 @@ set -euo pipefail
 # its runtimes), the manual page (groff, man, and mandoc for its lint), the .deb package (dpkg-shlibdeps, file, lintian), the format
 # check (clang-format 14), the micro-benchmarks, and the catalog (RapidJSON and xxHash, header-only
 # so the Windows build uses them too; jsonschema for the tests that validate every catalog), and the
-# cross-reference's graph and page (Graphviz renders it, headless Chromium driven by Selenium opens it),
-# and the catalog's database (libsqlite3; the sqlite3 shell, pandas and DuckDB read what it writes in
-# the tests). The Windows build installs its own in .ci/windows.sh.
+# cross-reference's graph and page (Graphviz renders it, headless Chromium driven by Selenium opens it,
+# and axe-core from npm audits it), and the catalog's database (libsqlite3; the sqlite3 shell, pandas
+# and DuckDB read what it writes in the tests). The Windows build installs its own in .ci/windows.sh.
 needed=(cmake make g++ clang libgtest-dev libgmock-dev python3 groff-base man-db mandoc strace
         libclang-rt-14-dev libbenchmark-dev dpkg-dev file lintian clang-format-14
         rapidjson-dev libxxhash-dev python3-jsonschema
@@ -38,4 +38,11 @@ if [ ! -f "$node_tools/node_modules/@duckdb/node-api/package.json" ]; then
     echo "installing $duckdb_client in $node_tools"
     "${as_root[@]}" mkdir -p "$node_tools"
     "${as_root[@]}" npm install --prefix "$node_tools" --no-audit --no-fund --silent "$duckdb_client"
+fi
+
+# Test-only: axe-core audits the cross-reference page in the browser test, from npm's global
+# folder. Where npm is missing, that part of the test is skipped and says so.
+if command -v npm >/dev/null 2>&1 && [ ! -f "$(npm root -g)/axe-core/axe.min.js" ]; then
+    echo "installing from npm: axe-core"
+    "${as_root[@]}" npm install -g --no-fund --no-audit axe-core@4
 fi

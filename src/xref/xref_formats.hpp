@@ -27,7 +27,7 @@ void write_xref_text(const xref_table& table, const xref_link_view& link, consol
 void write_xref_json(const xref_table& table, const xref_link_view& link, console_output& out);
 void write_xref_dot(const xref_table& table, const xref_link_view& link, const dot_focus& focus,
                     console_output& out);
-void write_xref_html(const xref_table& table, console_output& out);
+void write_xref_html(const xref_table& table, const xref_link_view& link, console_output& out);
 
 // The answers to --why and --if-removed, as text and as JSON.
 void write_why_text(const xref_table& table, std::string_view name, const why_chain& chain,

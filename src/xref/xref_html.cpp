@@ -5,15 +5,20 @@
 
 #include "catalog/field_texts.hpp"
 #include "catalog/json_records.hpp"
+#include "xref/xref_copies.hpp"
 #include "xref/xref_formats.hpp"
+#include "xref/xref_json_parts.hpp"
 #include "xref/xref_page_css.hpp"
 #include "xref/xref_page_html.hpp"
 #include "xref/xref_page_js.hpp"
 
 // The cross-reference as one page that needs nothing beside it: the data as JSON in a script
-// element, and a few lines of script that build a table of the modules from it, sort it by any
-// column, filter it as one types, and link every called name to the row that defines it. Every
-// name reaches the page as text (textContent), never as markup.
+// element, and a script that shows it as views (the modules, the roots, the dead modules, the
+// copies, the unresolved names) that sort by any column and filter as one types, drawing only the
+// rows on screen, with every called name a link to the copy that wins in search order and a
+// picture of any module's neighbourhood. The data grows with the modules plus the calls: the
+// callers of a name are written once for all its copies. Every name reaches the page as text
+// (textContent), never as markup.
 namespace {
 
 // JSON inside a script element: '<', '>' and '&' only occur inside its strings, and are written as
@@ -70,8 +75,9 @@ constexpr std::string_view after_script = page.substr(script_at + script_place.s
 
 class xref_html {
   public:
-    xref_html(const xref_table& table, console_output& out)
-        : table_(table), out_(out), script_(out), w_(script_.buffer()) {}
+    xref_html(const xref_table& table, const xref_link_view& link, console_output& out)
+        : table_(table), link_(link), parts_(table), out_(out), script_(out), w_(script_.buffer()) {
+    }
 
     void write() {
         out_.put(before_style);
@@ -111,6 +117,10 @@ class xref_html {
             w_.EndObject();
         }
         w_.EndArray();
+        indices("roots", link_.roots);
+        indices("dead", link_.dead);
+        same_names();
+        same_codes();
         w_.EndObject();
         script_.flush();
         out_.put(before_script);
@@ -120,6 +130,51 @@ class xref_html {
     }
 
   private:
+    void indices(const char* key, const std::vector<std::uint32_t>& modules) {
+        w_.Key(key);
+        w_.StartArray();
+        for (std::uint32_t i : modules)
+            w_.Uint(i);
+        w_.EndArray();
+        script_.flush();
+    }
+    // Each name defined more than once: whether its copies' code differs, and its copies in
+    // search order, the winner first.
+    void same_names() {
+        w_.Key("same_name");
+        w_.StartArray();
+        for (const same_name_group& group : same_name_groups(link_.links)) {
+            w_.StartObject();
+            w_.Key("differ");
+            w_.Bool(group.differ);
+            w_.Key("copies");
+            w_.StartArray();
+            for (std::uint32_t i : group.copies)
+                w_.Uint(i);
+            w_.EndArray();
+            w_.EndObject();
+            script_.flush();
+        }
+        w_.EndArray();
+    }
+    // Each group of modules with the same code, under any names.
+    void same_codes() {
+        w_.Key("same_code");
+        w_.StartArray();
+        for (const same_code_group& group : same_code_groups(table_)) {
+            w_.StartObject();
+            w_.Key("code_digest");
+            parts_.digest(w_, table_.modules()[group.modules.front()]);
+            w_.Key("modules");
+            w_.StartArray();
+            for (std::uint32_t i : group.modules)
+                w_.Uint(i);
+            w_.EndArray();
+            w_.EndObject();
+            script_.flush();
+        }
+        w_.EndArray();
+    }
     void string(std::string_view text) { w_.text(text); }
     void name(const module_name& n) { w_.name(n.view()); }
     // [module, uses] for each caller of the name called in run `r`.
@@ -151,7 +206,9 @@ class xref_html {
         w_.Uint(table_.defined()[table_.run_of_module(i)].count);
         w_.Key("run");
         w_.Uint(table_.run_of_module(i));
-        // [name, uses, the first module that defines it or -1] for each name it calls.
+        w_.Key("wins");
+        w_.Bool(link_.links.wins(i));
+        // [name, uses, the copy it links to or -1] for each name it calls.
         w_.Key("calls");
         w_.StartArray();
         for (std::uint32_t c : table_.calls_of(i)) {
@@ -159,12 +216,11 @@ class xref_html {
             w_.StartArray();
             name(call.callee);
             w_.Uint(call.uses);
-            std::uint32_t run = table_.called_run_of(c);
-            std::uint32_t d = table_.definition_of(run);
-            if (d == xref_table::none)
+            std::uint32_t target = link_.links.target_of(c);
+            if (target == xref_links::none)
                 w_.Int(-1);
             else
-                w_.Uint(table_.defined()[d].first);
+                w_.Uint(target);
             w_.EndArray();
         }
         w_.EndArray();
@@ -173,12 +229,14 @@ class xref_html {
     }
 
     const xref_table& table_;
+    const xref_link_view& link_;
+    xref_json_parts parts_;
     console_output& out_;
     script_json script_;
     json_writer w_;
 };
 } // namespace
 
-void write_xref_html(const xref_table& table, console_output& out) {
-    xref_html(table, out).write();
+void write_xref_html(const xref_table& table, const xref_link_view& link, console_output& out) {
+    xref_html(table, link, out).write();
 }

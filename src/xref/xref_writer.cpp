@@ -37,7 +37,6 @@ class collecting_writer final : public xref_writer {
 
   private:
     void cross_reference() {
-        if (request_.format == xref_format::html) return write_xref_html(table_, out_);
         xref_links links(table_);
         root_choice roots = roots_of(links, request_.roots);
         if (roots.unknown) return unknown("--roots", *roots.unknown);
@@ -57,7 +56,7 @@ class collecting_writer final : public xref_writer {
         case xref_format::dot:
             return write_xref_dot(table_, link, focus, out_);
         case xref_format::html:
-            break;
+            return write_xref_html(table_, link, out_);
         }
     }
     void why() {

@@ -153,6 +153,7 @@ TEST(links, names_no_module_has) {
         bool writes;
     } cases[] = {
         {{"--xref", "--roots=MAIN,NOPE"}, 2, "--roots: no module is named NOPE", false},
+        {{"--xref", "--format=html", "--roots=NOPE"}, 2, "--roots: no module is named NOPE", false},
         {{"--why", "B", "--roots=NOPE"}, 2, "--roots: no module is named NOPE", false},
         {{"--if-removed=B", "--roots=NOPE"}, 2, "--roots: no module is named NOPE", false},
         {{"--if-removed=B,NOPE"}, 2, "--if-removed: no module is named NOPE", false},

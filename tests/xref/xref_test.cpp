@@ -336,9 +336,14 @@ TEST(xref, page_needs_nothing_beside_it) {
     EXPECT_EQ(closes, 2u);
     EXPECT_EQ(page.find("<!--"), std::string::npos);
     EXPECT_NE(page.find("\\u003c/script\\u003e"), std::string::npos);
-    // Nothing is fetched: no address, no file beside it.
+    // Nothing is fetched: no address, no file beside it. The SVG namespace names the kind of
+    // element the picture is made of, and url(#...) is a part of the page itself; neither is read.
+    std::string rest = page;
+    for (std::string_view inside : {"\"http://www.w3.org/2000/svg\"", "url(#"})
+        for (std::size_t at = rest.find(inside); at != std::string::npos; at = rest.find(inside))
+            rest.erase(at, inside.size());
     for (std::string_view outside : {"http:", "https:", "src=", "<link", "@import", "url("})
-        EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+        EXPECT_EQ(rest.find(outside), std::string::npos) << outside;
 }
 
 } // namespace
