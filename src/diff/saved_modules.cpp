@@ -75,10 +75,12 @@ field_value take_value(record_reader& r, const std::deque<std::string>& names) {
     }
     case tag_record: {
         field_value v = field_value::record();
-        v.members.resize(static_cast<std::size_t>(r.number()));
-        for (auto& [name, member] : v.members) {
-            name = names[static_cast<std::size_t>(r.number())];
-            member = take_value(r, names);
+        // Each member made in place: a pair holding the type being defined is no default to make.
+        auto count = static_cast<std::size_t>(r.number());
+        v.members.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string_view name = names[static_cast<std::size_t>(r.number())];
+            v.members.emplace_back(name, take_value(r, names));
         }
         return v;
     }
