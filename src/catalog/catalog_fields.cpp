@@ -217,36 +217,10 @@ field_value warnings(const catalog_module& m) {
     return list;
 }
 field_value raw(const catalog_module& m) {
-    const module_descriptor& d = m.entry.d;
     field_value record = field_value::record();
-    auto word = [&](std::string_view name, std::uint16_t value) {
-        member(record, name, field_value::integer(value));
-    };
-    // A SUM entry holds only the first five words.
-    auto named_word = [&](std::string_view name, std::uint16_t value) {
-        member(record, name, named(m) ? field_value::integer(value) : field_value::null());
-    };
-    word("des_length", d.des_length);
-    word("pages", d.pages);
-    word("pagesize", d.pagesize);
-    word("last", d.last);
-    word("work", d.work);
-    named_word("entry_aux", d.entry_aux);
-    named_word("entry", d.entry);
-    named_word("except_aux", d.except_aux);
-    named_word("except", d.except);
-    named_word("appetit", d.appetit);
-    named_word("offset", d.offset);
-    named_word("source_date", d.source_date);
-    named_word("source_time", d.source_time);
-    named_word("version_major", d.version_major);
-    named_word("version_minor", d.version_minor);
-    named_word("compiler_id", d.compiler_id);
-    named_word("release_major", d.release_major);
-    named_word("release_minor", d.release_minor);
-    named_word("nparams", d.nparams);
-    word("object_date", m.stamp.object_date);
-    word("object_time", m.stamp.object_time);
+    visit_raw_words(m, [&](std::string_view name, std::uint16_t value, bool held) {
+        member(record, name, held ? field_value::integer(value) : field_value::null());
+    });
     return record;
 }
 } // namespace field_decode

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "catalog/field_texts.hpp"
 #include "catalog/json_document.hpp"
 #include "library/module_kind.hpp"
+#include "library/param_code.hpp"
+#include "text/format.hpp"
 
 namespace {
 // Columns that hold a byte count or an offset into a file, which may pass 2^31.
@@ -126,22 +129,28 @@ dataset_layout make_dataset_layout() {
 }
 
 namespace {
-// A member of a record that is done with, moved out of it.
-field_value take_member(field_value& record, std::string_view name) {
-    for (auto& [key, value] : record.members)
-        if (key == name) return std::move(value);
-    return field_value::null();
+template <class optional_number> void number_or_null(table_row& row, const optional_number& n) {
+    if (n)
+        row.integer(static_cast<std::int64_t>(*n));
+    else
+        row.null();
 }
 
-template <class optional_number> field_value number_or_null(const optional_number& n) {
-    return n ? field_value::integer(static_cast<std::int64_t>(*n)) : field_value::null();
+// A name's bytes as the catalog shows them; a name of ASCII bytes alone is that text already.
+void name_cell(table_row& row, std::string_view bytes) {
+    if (ascii_only(bytes))
+        row.text(bytes);
+    else
+        row.text(byte_text(bytes));
 }
 } // namespace
 
 void dataset_rows::meta_rows(std::string_view tool_version) {
     auto put = [&](std::string_view key, std::string_view value) {
-        values_.assign({field_value::string(key), field_value::string(value)});
-        sink_.row(table_id::meta, values_);
+        row_.clear();
+        row_.text(key);
+        row_.text(value);
+        sink_.row(table_id::meta, row_);
     };
     put("format", "rizizazi-catalog");
     put("version", std::to_string(catalog_version));
@@ -153,57 +162,77 @@ void dataset_rows::file(const catalog_file&) {
 }
 
 void dataset_rows::module(const catalog_file& f, const catalog_module& m) {
-    values_.clear();
-    values_.push_back(field_value::integer(file_id_));
+    row_.clear();
+    row_.integer(file_id_);
     for (const catalog_field* field : layout_.module_fields)
-        values_.push_back(field->decode(f, m));
+        row_.value(field->decode(f, m));
     // The words come in the order the layout took their names from.
-    field_value words = field_decode::raw(m);
-    for (auto& [name, value] : words.members)
-        values_.push_back(std::move(value));
-    sink_.row(table_id::modules, values_);
+    visit_raw_words(m, [&](std::string_view, std::uint16_t value, bool held) {
+        if (held)
+            row_.integer(value);
+        else
+            row_.null();
+    });
+    sink_.row(table_id::modules, row_);
 
+    // The lists, each item a row behind its key, its members in the order of the table's columns.
     auto key = [&](std::size_t position) {
-        values_.clear();
-        values_.push_back(field_value::integer(file_id_));
-        values_.push_back(field_value::integer(static_cast<std::int64_t>(m.nr)));
-        values_.push_back(field_value::integer(static_cast<std::int64_t>(position)));
+        row_.clear();
+        row_.integer(file_id_);
+        row_.integer(static_cast<std::int64_t>(m.nr));
+        row_.integer(static_cast<std::int64_t>(position));
     };
-    // The lists, each item a row; its columns are the items' members by name.
-    auto list_rows = [&](table_id id, field_value list) {
-        const dataset_table& table = layout_[id];
-        for (std::size_t i = 0; i < list.items.size(); ++i) {
-            key(i + 1);
-            field_value& item = list.items[i];
-            for (std::size_t c = table.key_columns; c < table.columns.size(); ++c)
-                values_.push_back(item.what == field_value::kind::record
-                                      ? take_member(item, table.columns[c].name)
-                                      : std::move(item));
-            sink_.row(id, values_);
+    if (m.params_read) {
+        for (std::uint16_t i = 0; i < m.params.count; ++i) {
+            const param_pair& pair = m.params.pairs[i];
+            decoded_param param = decode_param(pair.param_code);
+            key(i + 1u);
+            row_.put_text(32, [&](char* at) { return put_param_kind_name(at, param.kind); });
+            row_.put_text(32,
+                          [&](char* at) { return put_param_class_name(at, param.param_class); });
+            row_.integer(pair.param_size);
+            sink_.row(table_id::params, row_);
         }
-    };
-    list_rows(table_id::params, field_decode::params(m));
-    list_rows(table_id::externals, field_decode::externals(m));
-    list_rows(table_id::warnings, field_decode::warnings(m));
+    }
+    if (m.library) {
+        for (std::size_t i = 0; i < m.externals.size(); ++i) {
+            const external_record& e = m.externals[i];
+            key(i + 1);
+            name_cell(row_, name_text(e.ext_name));
+            row_.integer(e.ext_uses);
+            row_.integer(e.ext_nparams);
+            sink_.row(table_id::externals, row_);
+        }
+    }
+    for (std::size_t i = 0; i < m.warnings.size(); ++i) {
+        key(i + 1);
+        name_cell(row_, m.warnings[i]);
+        sink_.row(table_id::warnings, row_);
+    }
 }
 
 void dataset_rows::file_end(const catalog_file& f, const std::optional<catalog_error>& error) {
-    values_.clear();
-    values_.push_back(field_value::integer(file_id_));
+    row_.clear();
+    row_.integer(file_id_);
     catalog_module none;
     for (const catalog_field* field : layout_.file_fields)
-        values_.push_back(field->decode(f, none));
+        row_.value(field->decode(f, none));
     if (error) {
-        values_.push_back(field_value::integer(error->code));
-        values_.push_back(error->reason.empty() ? field_value::null()
-                                                : field_value::string(error->reason));
-        values_.push_back(error->message ? field_value::string(*error->message)
-                                         : field_value::null());
-        values_.push_back(number_or_null(error->position));
-        values_.push_back(number_or_null(error->entry_start));
-        values_.push_back(number_or_null(error->nr));
+        row_.integer(error->code);
+        if (error->reason.empty())
+            row_.null();
+        else
+            row_.text(error->reason);
+        if (error->message)
+            row_.text(*error->message);
+        else
+            row_.null();
+        number_or_null(row_, error->position);
+        number_or_null(row_, error->entry_start);
+        number_or_null(row_, error->nr);
     } else {
-        values_.resize(values_.size() + 6);
+        for (int i = 0; i < 6; ++i)
+            row_.null();
     }
-    sink_.row(table_id::files, values_);
+    sink_.row(table_id::files, row_);
 }

@@ -8,7 +8,7 @@
 
 #include "catalog/catalog_fields.hpp"
 #include "catalog/catalog_writer.hpp"
-#include "catalog/field_value.hpp"
+#include "catalog/table_row.hpp"
 
 // The catalog as related tables: one row per file, per module (SUM entries included), per
 // parameter, external and warning, and the catalog's own facts. The files' and modules' columns
@@ -51,10 +51,10 @@ struct dataset_layout {
 
 dataset_layout make_dataset_layout();
 
-// Where the rows go: one call per row, its values in the table's column order.
+// Where the rows go: one call per row, its cells in the table's column order.
 class table_sink {
   public:
-    virtual void row(table_id table, std::span<const field_value> values) = 0;
+    virtual void row(table_id table, const table_row& cells) = 0;
 
   protected:
     ~table_sink() = default;
@@ -74,5 +74,5 @@ class dataset_rows {
     const dataset_layout& layout_;
     table_sink& sink_;
     std::int64_t file_id_ = 0;
-    std::vector<field_value> values_;
+    table_row row_;
 };

@@ -86,40 +86,39 @@ class sqlite_database final : public dataset_writer, private table_sink {
         db_ = nullptr;
     }
 
-    // A value in its column's type: a number in a text column (a kind without a name) as its
-    // decimal digits, a boolean as 1 or 0. The texts live until the row is stepped.
-    void bind(sqlite3_stmt* insert, int at, const field_value& value, column_type type) {
+    // A cell in its column's type: a number in a text column (a kind without a name) as its
+    // decimal digits. The texts live until the row is stepped.
+    void bind(sqlite3_stmt* insert, int at, const table_row& row, const table_cell& cell,
+              column_type type) {
         bool text_column = type != column_type::integer && type != column_type::bigint;
-        switch (value.what) {
-        case field_value::kind::integer:
+        switch (cell.what) {
+        case table_cell::kind::integer:
             if (text_column) {
-                std::string digits(int_text(value.number).view());
-                sqlite3_bind_text(insert, at, digits.data(), static_cast<int>(digits.size()),
-                                  SQLITE_TRANSIENT);
+                short_text digits = int_text(cell.number);
+                sqlite3_bind_text(insert, at, digits.view().data(),
+                                  static_cast<int>(digits.view().size()), SQLITE_TRANSIENT);
             } else {
-                sqlite3_bind_int64(insert, at, value.number);
+                sqlite3_bind_int64(insert, at, cell.number);
             }
             return;
-        case field_value::kind::boolean:
-            sqlite3_bind_int(insert, at, value.flag ? 1 : 0);
-            return;
-        case field_value::kind::text:
-            sqlite3_bind_text(insert, at, value.text.data(), static_cast<int>(value.text.size()),
+        case table_cell::kind::text: {
+            std::string_view text = row.text_of(cell);
+            sqlite3_bind_text(insert, at, text.data(), static_cast<int>(text.size()),
                               SQLITE_STATIC);
             return;
-        case field_value::kind::null:
-        case field_value::kind::list:
-        case field_value::kind::record:
+        }
+        case table_cell::kind::null:
             break;
         }
         sqlite3_bind_null(insert, at);
     }
-    void row(table_id table, std::span<const field_value> values) override {
+    void row(table_id table, const table_row& cells) override {
         if (failure_) return;
         sqlite3_stmt* insert = inserts_[static_cast<std::size_t>(table)];
         const dataset_table& t = layout_[table];
-        for (std::size_t i = 0; i < values.size(); ++i)
-            bind(insert, static_cast<int>(i + 1), values[i], t.columns[i].type);
+        std::span<const table_cell> all = cells.cells();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            bind(insert, static_cast<int>(i + 1), cells, all[i], t.columns[i].type);
         if (sqlite3_step(insert) != SQLITE_DONE) database_error();
         sqlite3_reset(insert);
     }

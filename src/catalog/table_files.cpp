@@ -8,25 +8,26 @@
 #include "text/format.hpp"
 
 namespace {
-// A value as a field of RFC 4180: nothing for a null, "" for an empty text, a text quoted (its
-// quotes doubled) when it holds a comma, a quote or a line break, a boolean as 1 or 0.
-void put_field(std::string& into, const field_value& value) {
-    switch (value.what) {
-    case field_value::kind::null:
-    case field_value::kind::list:
-    case field_value::kind::record:
+bool needs_quotes(std::string_view text) {
+    for (char c : text)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+    return text.empty();
+}
+
+// A cell as a field of RFC 4180: nothing for a null, "" for an empty text, a text quoted (its
+// quotes doubled) when it holds a comma, a quote or a line break.
+void put_field(std::string& into, const table_row& row, const table_cell& cell) {
+    switch (cell.what) {
+    case table_cell::kind::null:
         return;
-    case field_value::kind::integer:
-        into.append(int_text(value.number).view());
+    case table_cell::kind::integer:
+        into.append(int_text(cell.number).view());
         return;
-    case field_value::kind::boolean:
-        into += value.flag ? '1' : '0';
-        return;
-    case field_value::kind::text:
+    case table_cell::kind::text:
         break;
     }
-    const std::string& text = value.text;
-    if (!text.empty() && text.find_first_of(",\"\r\n") == std::string::npos) {
+    std::string_view text = row.text_of(cell);
+    if (!needs_quotes(text)) {
         into.append(text);
         return;
     }
@@ -90,11 +91,13 @@ class table_files final : public dataset_writer, private table_sink {
     }
 
   private:
-    void row(table_id table, std::span<const field_value> values) override {
+    void row(table_id table, const table_row& cells) override {
         line_.clear();
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (i) line_ += ',';
-            put_field(line_, values[i]);
+        bool first = true;
+        for (const table_cell& cell : cells.cells()) {
+            if (!first) line_ += ',';
+            first = false;
+            put_field(line_, cells, cell);
         }
         line_ += "\r\n";
         files_[static_cast<std::size_t>(table)].write(line_);

@@ -2,6 +2,7 @@
 """The catalog as a database and as a folder of tables, checked by the clients that read them: the
 sqlite3 shell, DuckDB (through npm's @duckdb/node-api) and pandas. Usage:
 dataset_test.py RIZIZAZI SOURCE_DIR NODE_TOOLS_DIR"""
+import csv
 import json
 import os
 import re
@@ -281,6 +282,47 @@ class table_files(in_folder):
             duckdb_script = f.read()
         self.assertNotRegex(duckdb_script, r"(?m)^\.")  # no dot-commands
         self.assertIn("allow_quoted_nulls = false", duckdb_script)
+
+    def test_each_table_holds_what_the_json_catalog_says(self):
+        # A name with a comma and a byte past ASCII, an external's name with a quote, and a
+        # source time of no time of day, which warns: the cells are written apart from the JSON
+        # records, so every list and every descriptor word is compared with them.
+        with open(self.path("demo.p22"), "rb") as f:
+            external = f.read().find(b"POSTITEM")
+        self.assertLess(external, SECOND_ENTRY)  # the first module's external, not the name
+        self.write_case("odd.p22", {NAME_OFFSET: b"LE,D\xe9R",
+                                    external: b'PO"STITE',
+                                    36: word(25 << 6 | 44)})
+        files = ["odd.p22", *EXAMPLES]
+        tables = self.make(*files)
+        catalog = json.loads(run(self.folder, "--format=json", *files).stdout)
+        modules = [(i + 1, m) for i, f in enumerate(catalog["files"]) for m in f["modules"]]
+
+        def cell(value):
+            return "" if value is None else str(value)
+
+        def rows(table):
+            with open(os.path.join(tables, table + ".csv"), newline="", encoding="utf-8") as f:
+                return list(csv.reader(f))
+
+        def list_rows(member, columns):
+            return [[cell(v) for v in (i, m["nr"], p + 1)] +
+                    [cell(item[c] if columns else item) for c in columns or [None]]
+                    for i, m in modules for p, item in enumerate(m[member] or [])]
+
+        self.assertIn(["LE,D\u00e9R"], [[m["name"]] for _, m in modules])
+        self.assertIn('PO"STITE', [e["name"] for e in modules[0][1]["externals"]])
+        self.assertNotEqual(modules[0][1]["warnings"], [])
+        self.assertEqual(rows("params")[1:], list_rows("params", ["kind", "class", "size"]))
+        self.assertEqual(rows("externals")[1:],
+                         list_rows("externals", ["name", "uses", "nparams"]))
+        self.assertEqual(rows("warnings")[1:], list_rows("warnings", None))
+        header, *body = rows("modules")
+        words = len(modules[0][1]["raw"])
+        name = header.index("name")
+        self.assertEqual([(r[name], r[-words:]) for r in body],
+                         [(cell(m["name"]), [cell(v) for v in m["raw"].values()])
+                          for _, m in modules])
 
     def test_a_folder_in_the_way_is_a_usage_error(self):
         os.mkdir(self.path("tables"))
