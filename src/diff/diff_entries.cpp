@@ -11,7 +11,6 @@ static_assert(sizeof(catalog_module) == 288, "a new member of the module record 
 static_assert(sizeof(module_descriptor) == 46, "a new descriptor field is to be packed");
 
 namespace {
-constexpr std::size_t block_size = std::size_t{1} << 20;
 
 enum record_flag : unsigned char {
     whole_descriptor = 1, // the descriptor follows whole, not its first five words
@@ -108,15 +107,7 @@ struct reader {
 } // namespace
 
 unsigned char* diff_entries::room(std::size_t length) {
-    if (length > capacity_ - used_ || blocks_.empty()) {
-        std::size_t size = length > block_size ? length : block_size;
-        blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(size));
-        used_ = 0;
-        capacity_ = size;
-    }
-    unsigned char* at = blocks_.back().get() + used_;
-    used_ += length;
-    return at;
+    return arena_.room(length);
 }
 
 void diff_entries::add(const catalog_module& m) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "diff/block_arena.hpp"
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -30,8 +31,7 @@ class diff_entries final : public diff_modules {
   private:
     unsigned char* room(std::size_t length);
 
-    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
-    std::size_t used_ = 0, capacity_ = 0;
+    block_arena arena_;
     struct record_place {
         const unsigned char* at;
         std::uint32_t length;

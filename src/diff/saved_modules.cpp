@@ -5,7 +5,6 @@
 #include "library/module_kind.hpp"
 
 namespace {
-constexpr std::size_t block_size = std::size_t{1} << 20;
 
 enum value_tag : unsigned char {
     tag_null,
@@ -119,16 +118,7 @@ std::string_view saved_modules::keep_name(std::string_view name) {
 }
 
 unsigned char* saved_modules::room(std::size_t length) {
-    if (length > capacity_ - used_ || blocks_.empty()) {
-        std::size_t size = length > block_size ? length : block_size;
-        blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(size));
-        used_ = 0;
-        capacity_ = size;
-    }
-    unsigned char* at = blocks_.back().get() + used_;
-    used_ += length;
-    packed_ += length;
-    return at;
+    return arena_.room(length);
 }
 
 void saved_modules::put_value(const field_value& v) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "diff/block_arena.hpp"
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -39,14 +40,13 @@ class saved_modules final : public diff_modules {
     // A record member's name kept for as long as the side lives.
     std::string_view keep_name(std::string_view name);
     // The bytes a record takes, all records together.
-    std::size_t packed_bytes() const { return packed_; }
+    std::size_t packed_bytes() const { return arena_.handed_out(); }
 
   private:
     unsigned char* room(std::size_t length);
     void put_value(const field_value& v);
 
-    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
-    std::size_t used_ = 0, capacity_ = 0, packed_ = 0;
+    block_arena arena_;
     struct record_place {
         const unsigned char* at;
         std::uint32_t length;
