@@ -16,6 +16,9 @@ struct catalog_file {
     bool image = false;
     std::optional<std::int64_t> bytes;
     std::optional<utc_time> modified;
+    // The file's place in the run's whole list of files, from 0, before a shard is taken: the
+    // same file has the same place in every shard of one estate.
+    std::uint64_t file_index = 0;
 };
 
 // A format of the catalog. The calls come in file order: `file` before the file's modules, then

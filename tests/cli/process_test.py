@@ -939,6 +939,43 @@ class files(in_temp_dir):
                 self.assertEqual(result.stderr, b"")
 
 
+class folders(in_temp_dir):
+    """A folder walk that meets a folder it may not read."""
+
+    def test_an_unreadable_folder_is_one_error_and_the_run_goes_on(self):
+        os.makedirs(self.path("est/open"))
+        os.makedirs(self.path("est/shut"))
+        self.write("est/open/a.p22", small_entry("OPEN"))
+        self.write("est/shut/b.p22", small_entry("SHUT"))
+        os.chmod(self.path("est/shut"), 0)
+        prefix = []
+        if os.geteuid() == 0:
+            setpriv = shutil.which("setpriv")
+            if not setpriv or not nobody_can_run():
+                self.skipTest("running as root, and user nobody cannot be used to drop the right")
+            prefix = [setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+        said = b"rizizazi: est/shut: the folder cannot be read: "
+        for fmt in ("jsonl", "json", "csv", "text"):
+            with self.subTest(format=fmt):
+                result = subprocess.run(prefix + [binary, "-r", "--format=" + fmt, "est"],
+                                        cwd=self.dir, capture_output=True, timeout=60)
+                self.assertEqual(result.returncode, 1)
+                self.assertTrue(result.stderr.startswith(said), result.stderr)
+                self.assertEqual(result.stderr.count(b"\n"), 1)
+                self.assertIn(b"OPEN", result.stdout)
+                if fmt == "jsonl":
+                    lines = [json.loads(line) for line in result.stdout.splitlines()]
+                    self.assertEqual([(r["record"], r["path"]) for r in lines],
+                                     [("file", "est/open/a.p22"), ("module", "est/open/a.p22"),
+                                      ("file", "est/shut"), ("error", "est/shut")])
+        result = subprocess.run(prefix + [binary, "-r", "--xref", "est"], cwd=self.dir,
+                                capture_output=True, timeout=60)
+        self.assertEqual(result.returncode, 1)
+        self.assertTrue(result.stderr.startswith(said), result.stderr)
+        self.assertNotIn(b"est/shut", result.stdout)
+        os.chmod(self.path("est/shut"), 0o755)
+
+
 def nobody_can_run():
     try:
         result = subprocess.run(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",

@@ -31,17 +31,18 @@ struct run_status {
     }
 };
 
-void say_mode_on_images(const cli_options& options, output_sink& errors) {
+void say_mode_on_images(const cli_options& options, const std::vector<listed_file>& files,
+                        output_sink& errors) {
     if (!options.format->legacy_report || options.mode == listing_mode::lookup) return;
-    for (const std::string& name : options.files) {
-        if (!taken_as_image(name, options.kind)) continue;
+    for (const listed_file& listed : files) {
+        if (!taken_as_image(listed.path, options.kind)) continue;
         say(errors, "--mode=" + std::string(mode_option_name(options.mode)) +
                         " does not apply to image files; they get the IMAGE report");
         return;
     }
 }
 
-int run_files(cli_host& io, const cli_options& options) {
+int run_files(cli_host& io, const cli_options& options, const std::vector<listed_file>& files) {
     no_keys no_waits;
     key_source& keys = options.pause ? io.keys : no_waits;
     auto host = std::make_unique<host_context>(io.files, io.output, keys);
@@ -50,9 +51,9 @@ int run_files(cli_host& io, const cli_options& options) {
     file_run run{*host, io, options};
     try {
         output->begin();
-        for (const std::string& name : options.files) {
+        for (const listed_file& listed : files) {
             poll_break();
-            outcome.add(output->file(run, name));
+            outcome.add(output->file(run, listed));
             if (outcome.status == status_break || host->out.first_failure() != 0) break;
         }
         // A break that came as the last read ended leaves the document open: it never looks
@@ -94,7 +95,7 @@ int run_cli_command_line(std::span<const std::string_view> arguments, cli_host& 
         say(io.errors, "standard output could not be written");
         return status_usage;
     }
-    if (options.files.empty()) {
+    if (options.files.empty() && options.lists.empty()) {
         if (io.input_is_terminal) {
             say(io.errors,
                 "no file named, and standard input is a terminal; try 'rizizazi --help'");
@@ -102,6 +103,17 @@ int run_cli_command_line(std::span<const std::string_view> arguments, cli_host& 
         }
         options.files.emplace_back("-");
     }
-    say_mode_on_images(options, io.errors);
-    return run_files(io, options);
+    file_list_request request{options.files, options.recursive,  options.includes, options.excludes,
+                              options.lists, options.null_names, options.shard};
+    file_list listed = make_file_list(request, io.files);
+    if (listed.usage_error) {
+        say(io.errors, *listed.usage_error + "; try 'rizizazi --help'");
+        return status_usage;
+    }
+    if (listed.list_error) {
+        say(io.errors, *listed.list_error);
+        return status_usage;
+    }
+    say_mode_on_images(options, listed.files, io.errors);
+    return run_files(io, options, listed.files);
 }

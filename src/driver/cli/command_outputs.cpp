@@ -119,11 +119,41 @@ class module_forwarder final : public catalog_module_sink {
     const console_output& out_;
 };
 
+// What is said of a folder below an operand that could not be read.
+std::string folder_text(const listed_file& listed) {
+    std::string text = "the folder cannot be read";
+    if (std::string_view why = error_message(listed.error); !why.empty()) {
+        text += ": ";
+        text += why;
+    }
+    return text;
+}
+
+// A folder that could not be read is one file record with its error, and a line on standard
+// error; the run goes on.
+int unreadable_folder(catalog_writer* writer, const listed_file& listed, messages& say) {
+    say.say(listed.path + ": " + folder_text(listed));
+    if (!writer) return status_unread;
+    catalog_file f;
+    f.path = listed.path;
+    f.path_utf8 = path_text_of(listed.path);
+    f.file_index = listed.index;
+    catalog_error error;
+    error.code = legacy_not_found_code;
+    error.message = "*** Folder cannot be read: " + f.path_utf8.utf8;
+    writer->file(f);
+    writer->file_end(f, error);
+    return status_unread;
+}
+
 int catalog_one_file(host_context& host, cli_host& io, catalog_writer& writer,
-                     std::string_view name, const cli_options& options, messages& say) {
+                     const listed_file& listed, const cli_options& options, messages& say) {
+    if (listed.error != 0) return unreadable_folder(&writer, listed, say);
+    std::string_view name = listed.path;
     catalog_file f;
     f.path = name;
     f.path_utf8 = path_text_of(name);
+    f.file_index = listed.index;
     f.image = is_image(name, options.kind);
     raw_file file;
     if (std::uint16_t code = open_named(host, file, name, io.files, say); code != 0) {
@@ -166,8 +196,10 @@ int catalog_one_file(host_context& host, cli_host& io, catalog_writer& writer,
     return status_unread;
 }
 
-int report_one_file(host_context& host, cli_host& io, std::string_view name,
+int report_one_file(host_context& host, cli_host& io, const listed_file& listed,
                     const cli_options& options, messages& say) {
+    if (listed.error != 0) return unreadable_folder(nullptr, listed, say);
+    std::string_view name = listed.path;
     bool image = is_image(name, options.kind);
     if (name != "-") {
         // The file is tried first, so that one which cannot be opened is said on standard error
@@ -200,9 +232,9 @@ int report_one_file(host_context& host, cli_host& io, std::string_view name,
 
 class report_output final : public command_output {
   public:
-    int file(file_run& run, std::string_view name) override {
+    int file(file_run& run, const listed_file& listed) override {
         messages say(run.io.errors);
-        return report_one_file(run.host, run.io, name, run.options, say);
+        return report_one_file(run.host, run.io, listed, run.options, say);
     }
 };
 
@@ -211,9 +243,9 @@ template <class writer_type> class walk_output : public command_output {
   public:
     explicit walk_output(std::unique_ptr<writer_type> writer) : writer_(std::move(writer)) {}
     void begin() override { writer_->begin(); }
-    int file(file_run& run, std::string_view name) override {
+    int file(file_run& run, const listed_file& listed) override {
         messages say(run.io.errors);
-        return catalog_one_file(run.host, run.io, *writer_, name, run.options, say);
+        return catalog_one_file(run.host, run.io, *writer_, listed, run.options, say);
     }
     void end() override { writer_->end(); }
 
@@ -226,6 +258,13 @@ class xref_output final : public walk_output<xref_writer> {
     xref_output(std::unique_ptr<xref_writer> writer, const cli_options& options)
         : walk_output(std::move(writer)), command_(options.command),
           fail_unresolved_(options.fail_unresolved) {}
+    // A folder that could not be read has no modules to cross-reference: a line on standard
+    // error says it.
+    int file(file_run& run, const listed_file& listed) override {
+        messages say(run.io.errors);
+        if (listed.error != 0) return unreadable_folder(nullptr, listed, say);
+        return walk_output::file(run, listed);
+    }
     int status(int read_status) const override {
         const xref_outcome& outcome = writer_->outcome();
         if (outcome.unknown) return status_usage;

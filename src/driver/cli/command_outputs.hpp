@@ -8,6 +8,7 @@
 #include "diff/diff_writer.hpp"
 #include "driver/cli/cli_command_line.hpp"
 #include "driver/cli/cli_options.hpp"
+#include "driver/cli/file_list.hpp"
 #include "host/host_context.hpp"
 #include "xref/xref_writer.hpp"
 
@@ -25,7 +26,7 @@ class command_output {
   public:
     virtual ~command_output() = default;
     virtual void begin() {}
-    virtual int file(file_run& run, std::string_view name) = 0;
+    virtual int file(file_run& run, const listed_file& listed) = 0;
     virtual void end() {}
     virtual int status(int read_status) const { return read_status; }
     // A line for standard error once the run has ended (a name no module has), or nothing.
