@@ -37,3 +37,9 @@ class catalog_writer {
 enum class catalog_format : std::uint8_t { json, jsonl, csv, tsv };
 
 std::unique_ptr<catalog_writer> make_catalog_writer(catalog_format format, console_output& out);
+
+// A writer of one file's records alone, for a run that makes each file's output apart and puts
+// the parts together in file order between one writer's begin() and end(): the part's bytes are
+// those the whole run's writer writes for that file. `first`: the part comes first.
+std::unique_ptr<catalog_writer> make_catalog_part_writer(catalog_format format, console_output& out,
+                                                         bool first);

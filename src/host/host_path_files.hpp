@@ -33,6 +33,8 @@ class host_path_files final : public file_system {
     // The absolute host path, as the report heading shows a file.
     std::string full_path(std::string_view host_name) override;
 
+    // What "-" opens: another set of host files for the same run opens it through this too.
+    file_system& standard_input() { return standard_input_; }
     const opened_facts& last_opened() const { return facts_; }
     open_refusal last_refusal() const { return refusal_; }
 

@@ -225,6 +225,16 @@ class break_request(unittest.TestCase):
                 self.assertNotIn(b"does not exist", output)
                 self.assertNotIn(b"cannot be opened", errors)
 
+    def test_a_break_ends_every_job_of_a_run_that_reads_files_at_once(self):
+        # Every job waits in the open of a FIFO with no writer, and the main thread for the first.
+        for name in ("f1", "f2", "f3", "f4"):
+            os.mkfifo(os.path.join(self.folder.name, name))
+        for arguments in self.commands[:4]:
+            with self.subTest(arguments=arguments):
+                files = ["lib.p22", "f1", "f2", "lib.p22", "f3", "f4"]
+                p = start(["-j", "4"] + arguments + files, self.folder.name)
+                self.interrupt(p, arguments)
+
     def test_a_break_while_the_last_of_the_output_waits_for_a_reader(self):
         # The output fits the program's buffer and not the pipe: the run's last write waits for a
         # reader that never comes, and the break ends that wait.

@@ -6,11 +6,13 @@
 #include "driver/cli/cli_help.hpp"
 #include "driver/cli/cli_options.hpp"
 #include "driver/cli/command_outputs.hpp"
+#include "driver/cli/file_jobs.hpp"
 #include "failure/error_messages.hpp"
 #include "failure/key_service.hpp"
 #include "failure/stop.hpp"
 #include "host/break_flag.hpp"
 #include "host/host_context.hpp"
+#include "host/spill_file.hpp"
 #include "host/standard_streams.hpp"
 
 namespace {
@@ -42,6 +44,55 @@ void say_mode_on_images(const cli_options& options, const std::vector<listed_fil
     }
 }
 
+// The number of files read at once: as asked, else every core when there is more than one file;
+// one where the files must be read in turn (standard input among them, keys waited for, an
+// output that needs every file at once).
+unsigned jobs_for(const cli_options& options, const std::vector<listed_file>& files,
+                  const command_output& output, console_output& out) {
+    std::size_t wanted = options.jobs ? *options.jobs : files.size() > 1 ? available_cores() : 1;
+    if (wanted > files.size()) wanted = files.size();
+    if (wanted <= 1 || options.pause) return 1;
+    for (const listed_file& listed : files)
+        if (listed.path == "-") return 1;
+    if (!output.part(out, true)) return 1;
+    return static_cast<unsigned>(wanted);
+}
+
+std::string failure_words(std::uint16_t code) {
+    std::string_view why = error_message(code);
+    return why.empty() ? "write failed (code " + std::to_string(code) + ")" : std::string(why);
+}
+
+// The files one after another, each written as it is read.
+void read_in_turn(file_run& run, command_output& output, const std::vector<listed_file>& files,
+                  run_status& outcome) {
+    for (const listed_file& listed : files) {
+        poll_break();
+        outcome.add(output.file(run, listed));
+        if (outcome.status == status_break || run.host.out.first_failure() != 0) break;
+    }
+}
+
+// The files read at once, each part written in file order as soon as the files before it are.
+void read_at_once(file_run& run, const std::vector<listed_file>& files, unsigned jobs,
+                  const command_output& output, run_status& outcome) {
+    console_output& out = run.host.out;
+    auto take = [&](std::size_t, file_part& part) {
+        std::uint16_t held = part.held_failure;
+        if (held == 0) held = part.output->put_into(out);
+        if (!part.errors.empty()) run.io.errors.write_all(part.errors.data(), part.errors.size());
+        if (held != 0) {
+            say(run.io.errors, "a temporary file for the output: " + failure_words(held));
+            outcome.add(status_usage);
+            return false;
+        }
+        outcome.add(part.status);
+        return outcome.status != status_break && out.first_failure() == 0;
+    };
+    if (read_files_at_once(files, jobs, run.io, run.options, output, take))
+        outcome.add(status_break);
+}
+
 int run_files(cli_host& io, const cli_options& options, const std::vector<listed_file>& files) {
     no_keys no_waits;
     key_source& keys = options.pause ? io.keys : no_waits;
@@ -49,13 +100,13 @@ int run_files(cli_host& io, const cli_options& options, const std::vector<listed
     run_status outcome;
     std::unique_ptr<command_output> output = options.format->make(options, host->out);
     file_run run{*host, io, options};
+    unsigned jobs = jobs_for(options, files, *output, host->out);
     try {
         output->begin();
-        for (const listed_file& listed : files) {
-            poll_break();
-            outcome.add(output->file(run, listed));
-            if (outcome.status == status_break || host->out.first_failure() != 0) break;
-        }
+        if (jobs > 1)
+            read_at_once(run, files, jobs, *output, outcome);
+        else
+            read_in_turn(run, *output, files, outcome);
         // A break that came as the last read ended leaves the document open: it never looks
         // whole.
         if (outcome.status != status_break) {
@@ -70,10 +121,7 @@ int run_files(cli_host& io, const cli_options& options, const std::vector<listed
     // say) ends the run as a break too.
     if (break_requested.load()) outcome.add(status_break);
     if (std::uint16_t lost = host->out.first_failure()) {
-        std::string_view why = error_message(lost);
-        say(io.errors,
-            "standard output: " + (why.empty() ? "write failed (code " + std::to_string(lost) + ")"
-                                               : std::string(why)));
+        say(io.errors, "standard output: " + failure_words(lost));
         outcome.add(status_usage);
     }
     if (outcome.status != status_break)

@@ -232,6 +232,10 @@ int report_one_file(host_context& host, cli_host& io, const listed_file& listed,
 
 class report_output final : public command_output {
   public:
+    // Each file's report stands alone.
+    std::unique_ptr<command_output> part(console_output&, bool) const override {
+        return std::make_unique<report_output>();
+    }
     int file(file_run& run, const listed_file& listed) override {
         messages say(run.io.errors);
         return report_one_file(run.host, run.io, listed, run.options, say);
@@ -251,6 +255,20 @@ template <class writer_type> class walk_output : public command_output {
 
   protected:
     std::unique_ptr<writer_type> writer_;
+};
+
+class catalog_output final : public walk_output<catalog_writer> {
+  public:
+    catalog_output(catalog_format format, console_output& out, bool first)
+        : walk_output(make_catalog_part_writer(format, out, first)), format_(format) {}
+    catalog_output(catalog_format format, console_output& out)
+        : walk_output(make_catalog_writer(format, out)), format_(format) {}
+    std::unique_ptr<command_output> part(console_output& out, bool first) const override {
+        return std::make_unique<catalog_output>(format_, out, first);
+    }
+
+  private:
+    catalog_format format_;
 };
 
 class xref_output final : public walk_output<xref_writer> {
@@ -326,7 +344,7 @@ std::unique_ptr<command_output> make_report_output(const cli_options&, console_o
 }
 
 std::unique_ptr<command_output> make_catalog_output(catalog_format format, console_output& out) {
-    return std::make_unique<walk_output<catalog_writer>>(make_catalog_writer(format, out));
+    return std::make_unique<catalog_output>(format, out);
 }
 
 std::unique_ptr<command_output> make_xref_output(xref_format format, const cli_options& options,

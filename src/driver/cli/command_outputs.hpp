@@ -27,6 +27,15 @@ class command_output {
     virtual ~command_output() = default;
     virtual void begin() {}
     virtual int file(file_run& run, const listed_file& listed) = 0;
+    // For a run that reads several files at once: what writes one file's part of this output
+    // alone into `out` (`first` when the part comes first), such that the parts in file order
+    // between this output's begin() and end() are the whole output. None when the output cannot
+    // be made apart: the cross-reference and the comparison need every file's modules at once.
+    virtual std::unique_ptr<command_output> part(console_output& out, bool first) const {
+        (void)out;
+        (void)first;
+        return nullptr;
+    }
     virtual void end() {}
     virtual int status(int read_status) const { return read_status; }
     // A line for standard error once the run has ended (a name no module has), or nothing.

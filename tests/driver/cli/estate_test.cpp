@@ -12,6 +12,7 @@
 
 #include "catalog/catalog_harness.hpp"
 #include "driver/cli/file_list.hpp"
+#include "driver/cli/held_output.hpp"
 #include "driver/cli/name_glob.hpp"
 #include "memory_files.hpp"
 #include "support/library_builder.hpp"
@@ -246,5 +247,120 @@ TEST(estate, shards_share_the_list_and_keep_each_files_place) {
     for (const listed_file& f : whole.files)
         all.insert(f.path);
     EXPECT_EQ(seen, all);
+}
+} // namespace
+
+namespace {
+// A set of libraries with a file of every fate: read whole, an image, cut short, missing, a folder.
+struct mixed_set {
+    fixture::temp_dir dir;
+    std::vector<std::string> names;
+    mixed_set() {
+        for (int i = 0; i < 9; ++i) {
+            std::string name = "lib" + std::to_string(i) + ".p22";
+            fixture::write_library(dir.path() / name, small_library(1 + i * 7));
+            names.push_back(name);
+        }
+        fixture::library image = small_library(2);
+        fixture::write_file(dir.path() / "img.b22", fixture::library_bytes(image));
+        std::vector<std::uint8_t> cut = fixture::library_bytes(small_library(5));
+        cut.resize(cut.size() - 7);
+        fixture::write_file(dir.path() / "cut.p22", cut);
+        fs::create_directory(dir.path() / "folder.p22");
+        names.insert(names.begin() + 3, "cut.p22");
+        names.insert(names.begin() + 5, "missing.p22");
+        names.insert(names.begin() + 7, "img.b22");
+        names.push_back("folder.p22");
+        names.push_back("lib1.p22");
+    }
+};
+
+TEST(estate, files_read_at_once_write_what_one_at_a_time_writes) {
+    mixed_set set;
+    const std::vector<std::vector<std::string>> outputs = {
+        {"-fjson"},    {"-fjsonl"},        {"-fcsv"},
+        {"-ftsv"},     {"-ftext"},         {"-ftext", "--mode=all"},
+        {"--printer"}, {"--xref"},         {"--xref", "-fjson"},
+        {"--why=M1"},  {"--if-removed=M1"}};
+    for (const auto& output : outputs) {
+        std::vector<std::string> arguments = output;
+        arguments.insert(arguments.end(), set.names.begin(), set.names.end());
+        std::vector<std::string> one = arguments, many = arguments;
+        one.insert(one.begin(), "-j1");
+        many.insert(many.begin(), "--jobs=8");
+        auto in_turn = run_cli(one), at_once = run_cli(many);
+        EXPECT_EQ(in_turn.status, 2) << output[0];
+        EXPECT_EQ(at_once.status, in_turn.status) << output[0];
+        EXPECT_EQ(at_once.out, in_turn.out) << output[0];
+        EXPECT_EQ(at_once.err, in_turn.err) << output[0];
+        // Without -j: every core, the same bytes.
+        auto by_default = run_cli(arguments);
+        EXPECT_EQ(by_default.out, in_turn.out) << output[0];
+    }
+    // Only the files read whole: status 0, and the JSON document stays valid.
+    std::vector<std::string> good = {"-j", "4", "-fjson", "lib0.p22", "lib1.p22", "lib2.p22"};
+    auto run = run_cli(good);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(catalog_fixture::schema_errors(run.out, false), "");
+}
+
+// The output of one file beyond what memory holds goes to a temporary file and comes back whole.
+TEST(estate, a_files_output_beyond_memory_is_held_in_a_temporary_file) {
+    struct plain_sink final : output_sink {
+        std::uint16_t write_all(const char*, std::size_t) override { return 0; }
+    } shown_as;
+    std::string written;
+    held_output held(shown_as, 1000);
+    for (int i = 0; i < 300; ++i) {
+        std::string piece = "piece " + std::to_string(i) + "\n";
+        written += piece;
+        ASSERT_EQ(held.write_all(piece.data(), piece.size()), 0);
+    }
+    EXPECT_TRUE(held.spilled());
+    struct collect final : output_sink {
+        std::string text;
+        std::uint16_t write_all(const char* bytes, std::size_t count) override {
+            text.append(bytes, count);
+            return 0;
+        }
+    } target;
+    pending_io_result pending;
+    console_output out(pending, target);
+    EXPECT_EQ(held.put_into(out), 0);
+    out.flush();
+    EXPECT_EQ(target.text, written);
+}
+
+// A library whose catalog is larger than a file's share of memory: the same bytes with -j, no
+// temporary file left behind, and a temporary folder that cannot take it is status 2.
+TEST(estate, a_large_part_passes_through_the_temporary_folder) {
+    fixture::temp_dir dir;
+    fixture::library big;
+    for (int i = 0; i < 16000; ++i)
+        big.entries.push_back({.name = "BIGNAME" + std::to_string(i), .code = {1, 2, 3, 4}});
+    fixture::write_library(dir.path() / "big.p22", big);
+    fixture::write_library(dir.path() / "small.p22", small_library(3));
+    fs::create_directory(dir.path() / "tmp");
+    std::string tmp = (dir.path() / "tmp").string();
+    const char* before = std::getenv("TMPDIR");
+    std::string kept = before ? before : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    auto one = run_cli({"-j1", "-fjsonl", "small.p22", "big.p22", "small.p22"});
+    auto many = run_cli({"-j3", "-fjsonl", "small.p22", "big.p22", "small.p22"});
+    ASSERT_GT(one.out.size(), held_output::memory_limit);
+    EXPECT_EQ(many.status, 0) << many.err;
+    EXPECT_EQ(many.out, one.out);
+    EXPECT_TRUE(fs::is_empty(tmp));
+    setenv("TMPDIR", (dir.path() / "no-such-folder").string().c_str(), 1);
+    auto refused = run_cli({"-j3", "-fjsonl", "small.p22", "big.p22", "small.p22"});
+    if (before)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("rizizazi: a temporary file for the output: "), std::string::npos)
+        << refused.err;
+    // What was written before the file that could not be held is the run's beginning.
+    EXPECT_EQ(one.out.rfind(refused.out, 0), 0u);
 }
 } // namespace
