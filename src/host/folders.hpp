@@ -26,3 +26,6 @@ folder_listing list_folder(std::string_view path);
 
 // Whether a name is a folder, a link to one followed.
 bool names_folder(std::string_view path);
+
+// The size of a regular file, a link to one followed; -1 for anything else or a name not found.
+std::int64_t regular_file_size(std::string_view path);

@@ -7,10 +7,12 @@
 #include "driver/cli/cli_options.hpp"
 #include "driver/cli/command_outputs.hpp"
 #include "driver/cli/file_jobs.hpp"
+#include "driver/cli/progress_line.hpp"
 #include "failure/error_messages.hpp"
 #include "failure/key_service.hpp"
 #include "failure/stop.hpp"
 #include "host/break_flag.hpp"
+#include "host/folders.hpp"
 #include "host/host_context.hpp"
 #include "host/spill_file.hpp"
 #include "host/standard_streams.hpp"
@@ -63,21 +65,47 @@ std::string failure_words(std::uint16_t code) {
     return why.empty() ? "write failed (code " + std::to_string(code) + ")" : std::string(why);
 }
 
+// The progress of a run, where it is shown: the sizes of its files, and the line.
+struct run_progress {
+    std::vector<std::int64_t> sizes;
+    std::optional<progress_line> line;
+    void file_done(std::size_t place) {
+        if (line) line->file_done(sizes[place]);
+    }
+};
+
+// The progress is shown when more than one file is read and standard error is a terminal of its
+// own, or whatever it is with --progress; --no-progress shows none.
+void start_progress(run_progress& progress, const cli_options& options, cli_host& io,
+                    const std::vector<listed_file>& files) {
+    if (files.size() < 2 || !options.progress.value_or(io.errors_on_own_terminal)) return;
+    std::int64_t total = 0;
+    for (const listed_file& listed : files) {
+        std::int64_t size = listed.error != 0 ? -1 : regular_file_size(listed.path);
+        progress.sizes.push_back(size);
+        if (size > 0) total += size;
+    }
+    progress.line.emplace(io.errors, files.size(), total);
+    progress.line->start();
+}
+
 // The files one after another, each written as it is read.
 void read_in_turn(file_run& run, command_output& output, const std::vector<listed_file>& files,
-                  run_status& outcome) {
-    for (const listed_file& listed : files) {
+                  run_status& outcome, run_progress& progress) {
+    for (std::size_t place = 0; place < files.size(); ++place) {
+        const listed_file& listed = files[place];
         poll_break();
         outcome.add(output.file(run, listed));
+        progress.file_done(place);
         if (outcome.status == status_break || run.host.out.first_failure() != 0) break;
     }
 }
 
 // The files read at once, each part written in file order as soon as the files before it are.
 void read_at_once(file_run& run, const std::vector<listed_file>& files, unsigned jobs,
-                  const command_output& output, run_status& outcome) {
+                  const command_output& output, run_status& outcome, run_progress& progress) {
     console_output& out = run.host.out;
-    auto take = [&](std::size_t, file_part& part) {
+    auto take = [&](std::size_t place, file_part& part) {
         std::uint16_t held = part.held_failure;
         if (held == 0) held = part.output->put_into(out);
         if (!part.errors.empty()) run.io.errors.write_all(part.errors.data(), part.errors.size());
@@ -87,13 +115,24 @@ void read_at_once(file_run& run, const std::vector<listed_file>& files, unsigned
             return false;
         }
         outcome.add(part.status);
+        progress.file_done(place);
         return outcome.status != status_break && out.first_failure() == 0;
     };
     if (read_files_at_once(files, jobs, run.io, run.options, output, take))
         outcome.add(status_break);
 }
 
-int run_files(cli_host& io, const cli_options& options, const std::vector<listed_file>& files) {
+int run_files(cli_host& given_io, const cli_options& options,
+              const std::vector<listed_file>& files) {
+    run_progress progress;
+    start_progress(progress, options, given_io, files);
+    // Messages go through the progress line, which makes room for them.
+    cli_host io{given_io.files,
+                given_io.output,
+                given_io.keys,
+                progress.line ? static_cast<output_sink&>(*progress.line) : given_io.errors,
+                given_io.input_is_terminal,
+                given_io.errors_on_own_terminal};
     no_keys no_waits;
     key_source& keys = options.pause ? io.keys : no_waits;
     auto host = std::make_unique<host_context>(io.files, io.output, keys);
@@ -104,9 +143,9 @@ int run_files(cli_host& io, const cli_options& options, const std::vector<listed
     try {
         output->begin();
         if (jobs > 1)
-            read_at_once(run, files, jobs, *output, outcome);
+            read_at_once(run, files, jobs, *output, outcome, progress);
         else
-            read_in_turn(run, *output, files, outcome);
+            read_in_turn(run, *output, files, outcome, progress);
         // A break that came as the last read ended leaves the document open: it never looks
         // whole.
         if (outcome.status != status_break) {
@@ -116,6 +155,7 @@ int run_files(cli_host& io, const cli_options& options, const std::vector<listed
     } catch (const program_stop&) {
         outcome.add(status_break);
     }
+    if (progress.line) progress.line->finish();
     host->out.flush();
     // A break while the last of the output was written (into a pipe that had stopped taking it,
     // say) ends the run as a break too.

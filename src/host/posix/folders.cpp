@@ -60,3 +60,10 @@ bool names_folder(std::string_view path) {
     struct stat info {};
     return stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
+
+std::int64_t regular_file_size(std::string_view path) {
+    std::string name(path);
+    struct stat info {};
+    if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return static_cast<std::int64_t>(info.st_size);
+}

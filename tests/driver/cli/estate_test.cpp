@@ -14,6 +14,7 @@
 #include "driver/cli/file_list.hpp"
 #include "driver/cli/held_output.hpp"
 #include "driver/cli/name_glob.hpp"
+#include "driver/cli/progress_line.hpp"
 #include "memory_files.hpp"
 #include "support/library_builder.hpp"
 #include "support/run_in_process.hpp"
@@ -362,5 +363,26 @@ TEST(estate, a_large_part_passes_through_the_temporary_folder) {
         << refused.err;
     // What was written before the file that could not be held is the run's beginning.
     EXPECT_EQ(one.out.rfind(refused.out, 0), 0u);
+}
+} // namespace
+
+namespace {
+TEST(estate, the_progress_line_tells_files_pace_and_time_left) {
+    struct {
+        std::size_t done, total;
+        std::int64_t bytes_done, total_bytes;
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {0, 3, 0, 0, 0, "rizizazi: 0/3 files, -- B/s, --:-- left"},
+        {2, 4, 2 << 20, 4 << 20, 2.0, "rizizazi: 2/4 files, 1.0 MiB/s, 0:02 left"},
+        // Sizes not known: the time left by files.
+        {1, 4, 0, 0, 20.0, "rizizazi: 1/4 files, -- B/s, 1:00 left"},
+        {1, 2, 1000, 3000, 4000.0, "rizizazi: 1/2 files, 0.2 B/s, 2:13:20 left"},
+        {5, 5, 5ll << 30, 5ll << 30, 2.5, "rizizazi: 5/5 files, 2.0 GiB/s, 0:00 left"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(progress_line::text_of(c.done, c.total, c.bytes_done, c.total_bytes, c.seconds),
+                  c.text);
 }
 } // namespace
