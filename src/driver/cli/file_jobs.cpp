@@ -32,11 +32,12 @@ class text_sink final : public output_sink {
 
 // One file read into its part, with host files, output and messages of its own.
 file_part read_part(const listed_file& listed, bool first, cli_host& io, const cli_options& options,
-                    const command_output& whole) {
+                    const command_output& whole, std::string room) {
     file_part part;
-    part.output = std::make_unique<held_output>(io.output);
+    part.output = std::make_unique<held_output>(io.output, std::move(room));
     text_sink errors(part.errors);
     host_path_files files(io.files.standard_input());
+    files.set_mapping(false);
     no_keys keys;
     cli_host own_io{files, *part.output, keys, errors, false};
     auto host = std::make_unique<host_context>(files, *part.output, keys);
@@ -61,6 +62,9 @@ struct job_board {
     std::size_t next_to_take = 0;
     bool stopping = false;
     unsigned running = 0; // jobs that have not returned yet
+    // The memory of parts already put out, for the next ones: a part's bytes then land in pages
+    // that are in place already.
+    std::vector<std::string> rooms;
 };
 
 // Ends the jobs' waits for an earlier file, and for the system, until every job has returned.
@@ -89,6 +93,7 @@ void run_job(job_board& board, const std::vector<listed_file>& files, unsigned j
     } leave{board};
     for (;;) {
         std::size_t place;
+        std::string room;
         {
             std::unique_lock<std::mutex> held(board.lock);
             board.changed.wait(held, [&] {
@@ -97,8 +102,12 @@ void run_job(job_board& board, const std::vector<listed_file>& files, unsigned j
             });
             if (board.stopping || board.next_to_begin >= files.size()) return;
             place = board.next_to_begin++;
+            if (!board.rooms.empty()) {
+                room = std::move(board.rooms.back());
+                board.rooms.pop_back();
+            }
         }
-        file_part part = read_part(files[place], place == 0, io, options, whole);
+        file_part part = read_part(files[place], place == 0, io, options, whole, std::move(room));
         std::lock_guard<std::mutex> held(board.lock);
         board.parts[place] = std::move(part);
         board.changed.notify_all();
@@ -132,8 +141,10 @@ bool read_files_at_once(const std::vector<listed_file>& files, unsigned jobs, cl
             board.parts[place].reset();
         }
         bool go_on = take(place, *part);
+        std::string room = part->output->take_room();
         part.reset();
         std::lock_guard<std::mutex> held(board.lock);
+        board.rooms.push_back(std::move(room));
         board.next_to_take = place + 1;
         board.changed.notify_all();
         if (!go_on) break;

@@ -14,8 +14,8 @@ std::uint16_t held_output::write_all(const char* bytes, std::size_t count) {
 }
 
 std::uint16_t held_output::put_into(console_output& out) {
-    out.put(memory_);
-    std::string().swap(memory_);
+    out.put_through(memory_);
+    memory_.clear();
     if (!file_) return 0;
     if (std::uint16_t error = file_->rewind(); error != 0) return error;
     std::string piece(256 * 1024, '\0');
@@ -24,7 +24,7 @@ std::uint16_t held_output::put_into(console_output& out) {
         std::size_t got = file_->read_some(piece.data(), piece.size(), error);
         if (error != 0) return error;
         if (got == 0) break;
-        out.put(std::string_view(piece.data(), got));
+        out.put_through(std::string_view(piece.data(), got));
     }
     file_.reset();
     return 0;

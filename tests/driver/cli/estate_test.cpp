@@ -311,7 +311,7 @@ TEST(estate, a_files_output_beyond_memory_is_held_in_a_temporary_file) {
         std::uint16_t write_all(const char*, std::size_t) override { return 0; }
     } shown_as;
     std::string written;
-    held_output held(shown_as, 1000);
+    held_output held(shown_as, {}, 1000);
     for (int i = 0; i < 300; ++i) {
         std::string piece = "piece " + std::to_string(i) + "\n";
         written += piece;
