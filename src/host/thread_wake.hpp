@@ -2,6 +2,6 @@
 #include <thread>
 
 // Ends a wait of another thread in the system (an open of a FIFO with no writer, a read of a
-// pipe), as a break ends the same wait of the main thread: the wait returns and the thread sees
-// the break flag. Does nothing where no break handler is installed, or where the host cannot.
+// pipe): the call returns as interrupted, and the thread can see that it is to stop. Does nothing
+// where the host cannot.
 void interrupt_wait(std::thread& thread);

@@ -235,6 +235,26 @@ class break_request(unittest.TestCase):
                 p = start(["-j", "4"] + arguments + files, self.folder.name)
                 self.interrupt(p, arguments)
 
+    def test_an_output_that_fails_ends_jobs_that_wait_for_a_writer(self):
+        # Standard output is a full device: the first part, larger than the output's
+        # buffer, fails to be written, and the jobs waiting in the opens of FIFOs are woken to
+        # end the run.
+        with open(os.path.join(self.folder.name, "many.p22"), "wb") as f:
+            f.write(b"".join(entry(b"M%04d" % i) for i in range(600)))
+        for name in ("g1", "g2"):
+            os.mkfifo(os.path.join(self.folder.name, name))
+        with open("/dev/full", "wb") as full:
+            p = start(["-j", "3", "--format=jsonl", "many.p22", "g1", "g2"], self.folder.name,
+                      stdout=full)
+        try:
+            _, errors = p.communicate(timeout=20)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.communicate()
+            self.fail("the run waits on after its output failed")
+        self.assertEqual(p.returncode, 2, errors)
+        self.assertIn(b"standard output", errors)
+
     def test_a_break_while_the_last_of_the_output_waits_for_a_reader(self):
         # The output fits the program's buffer and not the pipe: the run's last write waits for a
         # reader that never comes, and the break ends that wait.

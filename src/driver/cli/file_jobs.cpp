@@ -67,17 +67,19 @@ struct job_board {
     std::vector<std::string> rooms;
 };
 
-// Ends the jobs' waits for an earlier file, and for the system, until every job has returned.
-void stop_jobs(job_board& board, std::vector<std::thread>& threads, bool broken) {
+// Ends the jobs' waits for an earlier file, and for the system, until every job has returned: a
+// job may be in an open that waits (a FIFO with no writer), which is woken however often the wake
+// comes before it waits. What a job reads from then on is never written.
+void stop_jobs(job_board& board, std::vector<std::thread>& threads) {
     std::unique_lock<std::mutex> held(board.lock);
     board.stopping = true;
     board.changed.notify_all();
-    // A job may be in an open that waits (a FIFO with no writer): after a break it is woken until
-    // it sees the flag, however often the signal comes before it waits.
-    while (broken && board.running > 0) {
+    while (board.running > 0) {
+        if (board.changed.wait_for(held, std::chrono::milliseconds(20),
+                                   [&] { return board.running == 0; }))
+            break;
         for (std::thread& thread : threads)
             interrupt_wait(thread);
-        board.changed.wait_for(held, std::chrono::milliseconds(20));
     }
 }
 
@@ -149,7 +151,7 @@ bool read_files_at_once(const std::vector<listed_file>& files, unsigned jobs, cl
         board.changed.notify_all();
         if (!go_on) break;
     }
-    stop_jobs(board, threads, broken || break_requested.load());
+    stop_jobs(board, threads);
     for (std::thread& thread : threads)
         thread.join();
     return broken;

@@ -3,11 +3,17 @@
 #include <csignal>
 #include <pthread.h>
 
+namespace {
+extern "C" void on_wake(int) {}
+} // namespace
+
 void interrupt_wait(std::thread& thread) {
-    // The break's own signal: its handler only sets the flag, which a break has set already. Where
-    // nothing handles it the signal would end the process, so it is not sent.
-    struct sigaction current {};
-    if (sigaction(SIGINT, nullptr, &current) != 0) return;
-    if (current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN) return;
-    pthread_kill(thread.native_handle(), SIGINT);
+    // A signal of its own, which nothing else in the program uses and which is ignored unless
+    // handled: its handler does nothing, and without SA_RESTART the wait returns with EINTR.
+    struct sigaction action {};
+    action.sa_handler = on_wake;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGURG, &action, nullptr);
+    pthread_kill(thread.native_handle(), SIGURG);
 }
