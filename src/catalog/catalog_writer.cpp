@@ -19,3 +19,11 @@ std::unique_ptr<catalog_writer> make_catalog_writer(catalog_format format, conso
     }
     return make_json_document(out);
 }
+
+std::unique_ptr<catalog_writer> make_catalog_part_writer(catalog_format format, console_output& out,
+                                                         bool first, bool csv_raw) {
+    // The lines and rows of the other formats stand alone: a file's part is what the writer
+    // writes for it, the header being begin()'s.
+    if (format == catalog_format::json) return make_json_document_part(out, first);
+    return make_catalog_writer(format, out, csv_raw);
+}

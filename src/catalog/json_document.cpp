@@ -8,13 +8,24 @@ namespace {
 class json_document final : public catalog_writer {
   public:
     explicit json_document(console_output& out) : stream_(out), w_(stream_.buffer()) {}
+    // The files' objects alone, without the document around them: each begins with the comma
+    // that parts it from the one before, but for the first of the document.
+    json_document(console_output& out, bool first)
+        : stream_(out), w_(stream_.buffer()), part_(true), first_(first) {}
 
     void begin() override {
         open_document(w_, "rizizazi-catalog", catalog_version);
         w_.Key("files");
         w_.StartArray();
+        // Out at once: the files' parts may be written behind it by writers of their own.
+        stream_.flush();
     }
     void file(const catalog_file& f) override {
+        if (part_) {
+            if (!first_) stream_.put(',');
+            first_ = false;
+            w_.Reset(stream_.buffer());
+        }
         w_.StartObject();
         write_file_members(w_, f);
         w_.Key("modules");
@@ -47,9 +58,15 @@ class json_document final : public catalog_writer {
   private:
     record_buffer stream_;
     json_writer w_;
+    bool part_ = false;
+    bool first_ = true;
 };
 } // namespace
 
 std::unique_ptr<catalog_writer> make_json_document(console_output& out) {
     return std::make_unique<json_document>(out);
+}
+
+std::unique_ptr<catalog_writer> make_json_document_part(console_output& out, bool first) {
+    return std::make_unique<json_document>(out, first);
 }

@@ -7,3 +7,6 @@
 inline constexpr int catalog_version = 2;
 
 std::unique_ptr<catalog_writer> make_json_document(console_output& out);
+// The objects of files in the document's list, for a run that writes each file's part apart:
+// `first` when the part comes first behind what the document's begin() writes.
+std::unique_ptr<catalog_writer> make_json_document_part(console_output& out, bool first);

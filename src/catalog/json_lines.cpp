@@ -45,6 +45,13 @@ class json_lines final : public catalog_writer {
         finish();
     }
 
+    catalog_tally tally() const override { return {files_, modules_, complete_}; }
+    void absorb(const catalog_tally& part) override {
+        files_ += part.files;
+        modules_ += part.modules;
+        complete_ = complete_ && part.complete;
+    }
+
     void end() override {
         start("end");
         w_.fixed_key("format");

@@ -36,3 +36,15 @@ void console_output::write_direct(std::string_view text) {
     std::uint16_t failure = sink_.write_all(text.data(), text.size());
     if (failure != 0 && first_failure_ == 0) first_failure_ = failure;
 }
+
+void console_output::put_through(std::string_view text) {
+    if (text.size() <= room()) return put(text);
+    if (pending_.is_set()) return;
+    flush();
+    if (pending_.is_set()) return;
+    std::uint16_t failure = sink_.write_all(text.data(), text.size());
+    if (failure != 0) {
+        pending_.set(failure);
+        if (first_failure_ == 0) first_failure_ = failure;
+    }
+}

@@ -94,6 +94,9 @@ class console_output {
     void flush();
     // Writes bytes past the buffer and the pending code (the last line of the end of the program).
     void write_direct(std::string_view text);
+    // Text as put() takes it, a long one handed to the sink whole behind what the buffer holds
+    // rather than copied through the buffer.
+    void put_through(std::string_view text);
 
     // The code of the first write that failed during the run, 0 when none did.
     std::uint16_t first_failure() const { return first_failure_; }

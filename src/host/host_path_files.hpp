@@ -33,7 +33,13 @@ class host_path_files final : public file_system {
     // The absolute host path, as the report heading shows a file.
     std::string full_path(std::string_view host_name) override;
 
+    // What "-" opens: another set of host files for the same run opens it through this too.
+    file_system& standard_input() { return standard_input_; }
     const opened_facts& last_opened() const { return facts_; }
+    // Whether a large regular file may be read in place, mapped (where the host maps files at
+    // all). Several files mapped and unmapped at once by threads of one process wait on each
+    // other in the system: a run that reads files at once reads them through copies.
+    void set_mapping(bool allowed) { mapping_ = allowed; }
     open_refusal last_refusal() const { return refusal_; }
 
   private:
@@ -46,4 +52,5 @@ class host_path_files final : public file_system {
     file_system& standard_input_;
     opened_facts facts_;
     open_refusal refusal_ = open_refusal::none;
+    bool mapping_ = true;
 };

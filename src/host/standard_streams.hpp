@@ -19,6 +19,9 @@ control_filter standard_error_filter();
 // True when standard input is a terminal (the console on Windows), where reading it means waiting
 // for someone to type.
 bool standard_input_is_terminal();
+// True when standard error is a terminal that standard output is not: where a line that tells how
+// a run gets on can be drawn without landing among the output.
+bool standard_error_is_own_terminal();
 
 // Standard error as a sink for message lines; it tells whether it is a terminal.
 class standard_error_sink final : public output_sink {

@@ -253,6 +253,36 @@ class break_request(unittest.TestCase):
                 self.assertNotIn(b"does not exist", output)
                 self.assertNotIn(b"cannot be opened", errors)
 
+    def test_a_break_ends_every_job_of_a_run_that_reads_files_at_once(self):
+        # Every job waits in the open of a FIFO with no writer, and the main thread for the first.
+        for name in ("f1", "f2", "f3", "f4"):
+            os.mkfifo(os.path.join(self.folder.name, name))
+        for arguments in self.commands[:4]:
+            with self.subTest(arguments=arguments):
+                files = ["lib.p22", "f1", "f2", "lib.p22", "f3", "f4"]
+                p = start(["-j", "4"] + arguments + files, self.folder.name)
+                self.interrupt(p, arguments)
+
+    def test_an_output_that_fails_ends_jobs_that_wait_for_a_writer(self):
+        # Standard output is a full device: the first part, larger than the output's
+        # buffer, fails to be written, and the jobs waiting in the opens of FIFOs are woken to
+        # end the run.
+        with open(os.path.join(self.folder.name, "many.p22"), "wb") as f:
+            f.write(b"".join(entry(b"M%04d" % i) for i in range(600)))
+        for name in ("g1", "g2"):
+            os.mkfifo(os.path.join(self.folder.name, name))
+        with open("/dev/full", "wb") as full:
+            p = start(["-j", "3", "--format=jsonl", "many.p22", "g1", "g2"], self.folder.name,
+                      stdout=full)
+        try:
+            _, errors = p.communicate(timeout=20)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.communicate()
+            self.fail("the run waits on after its output failed")
+        self.assertEqual(p.returncode, 2, errors)
+        self.assertIn(b"standard output", errors)
+
     def test_a_break_while_the_last_of_the_output_waits_for_a_reader(self):
         # The output fits the program's buffer and not the pipe: the run's last write waits for a
         # reader that never comes, and the break ends that wait.
@@ -279,16 +309,26 @@ class break_request(unittest.TestCase):
 
 
 def limited_run(arguments, folder, kib):
-    """The program under an address-space limit of `kib` KiB: its status, stdout and stderr."""
+    """The program under an address-space limit of `kib` KiB: its status, stdout and stderr, and
+    whether the dynamic loader got as far as starting it (the loader's own trace says so: under a
+    tight limit the loader may fail, or crash, before the program's first instruction)."""
     limit = kib * 1024
 
     def set_limit():
         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
+    trace = os.path.join(folder, "loader")
+    loader_env = dict(environment, LD_DEBUG="files", LD_DEBUG_OUTPUT=trace)
     done = subprocess.run([binary] + arguments, cwd=folder, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=loader_env,
                           timeout=60, preexec_fn=set_limit)
-    return done.returncode, done.stdout, done.stderr
+    started = False
+    for name in os.listdir(folder):
+        if name.startswith("loader."):
+            with open(os.path.join(folder, name), "rb") as f:
+                started = started or b"transferring control" in f.read()
+            os.unlink(os.path.join(folder, name))
+    return done.returncode, done.stdout, done.stderr, started
 
 
 class address_space_limit(unittest.TestCase):
@@ -301,7 +341,6 @@ class address_space_limit(unittest.TestCase):
                 ["--format=text", "lib.p22"], ["--xref", "lib.p22"],
                 ["--xref", "--format=html", "lib.p22"], ["--diff", "lib.p22", "two.p22"],
                 ["--diff", "--format=json", "lib.p22", "two.p22"], ["--help"])
-    loader_status = 127
 
     def setUpClass():
         cls = address_space_limit
@@ -316,10 +355,10 @@ class address_space_limit(unittest.TestCase):
     def smallest_started(self, arguments):
         """The smallest limit in KiB at which the loader starts the program, by bisection."""
         low, high = 256, 1 << 20  # the loader fails at `low` and starts the program at `high`
-        self.assertNotEqual(limited_run(arguments, self.folder.name, high)[0], self.loader_status)
+        self.assertTrue(limited_run(arguments, self.folder.name, high)[3])
         while high - low > 4:
             middle = (low + high) // 2
-            if limited_run(arguments, self.folder.name, middle)[0] == self.loader_status:
+            if not limited_run(arguments, self.folder.name, middle)[3]:
                 low = middle
             else:
                 high = middle
@@ -333,9 +372,9 @@ class address_space_limit(unittest.TestCase):
                 expected = 1 if "--diff" in arguments else 0
                 start_kib = self.smallest_started(arguments)
                 for kib in range(start_kib, start_kib + 1024 + 16, 16):
-                    status, output, errors = limited_run(arguments, self.folder.name, kib)
+                    status, output, errors, started = limited_run(arguments, self.folder.name, kib)
                     where = (arguments, kib, status, errors[-200:])
-                    if status == expected:
+                    if status == expected or not started:
                         continue
                     if arguments[0].startswith("--"):
                         self.assertEqual(status, 2, where)

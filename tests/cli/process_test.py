@@ -1010,6 +1010,124 @@ class files(in_temp_dir):
                 self.assertEqual(result.stderr, b"")
 
 
+class folders(in_temp_dir):
+    """A folder walk that meets a folder it may not read."""
+
+    def test_an_unreadable_folder_is_one_error_and_the_run_goes_on(self):
+        os.makedirs(self.path("est/open"))
+        os.makedirs(self.path("est/shut"))
+        self.write("est/open/a.p22", small_entry("OPEN"))
+        self.write("est/shut/b.p22", small_entry("SHUT"))
+        os.chmod(self.path("est/shut"), 0)
+        prefix = []
+        if os.geteuid() == 0:
+            setpriv = shutil.which("setpriv")
+            if not setpriv or not nobody_can_run():
+                self.skipTest("running as root, and user nobody cannot be used to drop the right")
+            prefix = [setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+        said = b"rizizazi: est/shut: the folder cannot be read: "
+        for fmt in ("jsonl", "json", "csv", "text"):
+            with self.subTest(format=fmt):
+                result = subprocess.run(prefix + [binary, "-r", "--format=" + fmt, "est"],
+                                        cwd=self.dir, capture_output=True, timeout=60)
+                self.assertEqual(result.returncode, 1)
+                self.assertTrue(result.stderr.startswith(said), result.stderr)
+                self.assertEqual(result.stderr.count(b"\n"), 1)
+                self.assertIn(b"OPEN", result.stdout)
+                if fmt == "jsonl":
+                    lines = [json.loads(line) for line in result.stdout.splitlines()]
+                    self.assertEqual([(r["record"], r["path"]) for r in lines[:-1]],
+                                     [("file", "est/open/a.p22"), ("module", "est/open/a.p22"),
+                                      ("file", "est/shut"), ("error", "est/shut")])
+                    self.assertEqual((lines[-1]["record"], lines[-1]["files"],
+                                      lines[-1]["complete"]), ("end", 2, False))
+        result = subprocess.run(prefix + [binary, "-r", "--xref", "est"], cwd=self.dir,
+                                capture_output=True, timeout=60)
+        self.assertEqual(result.returncode, 1)
+        self.assertTrue(result.stderr.startswith(said), result.stderr)
+        self.assertNotIn(b"est/shut", result.stdout)
+        os.chmod(self.path("est/shut"), 0o755)
+
+
+class progress(in_temp_dir):
+    """The progress line on standard error: on a terminal of its own, forced or turned off."""
+
+    def setUp(self):
+        super().setUp()
+        for name in ("a.p22", "b.p22", "c.p22"):
+            self.write(name, small_entry(name[0].upper() + "MOD"))
+
+    def on_terminal(self, args, stdout_too=False):
+        """Runs with standard error on a pseudo-terminal; gives the status, standard output (None
+        when it went to the terminal too) and what the terminal showed."""
+        leader, follower = pty.openpty()
+        try:
+            p = subprocess.Popen([binary] + args, cwd=self.dir, stdin=subprocess.DEVNULL,
+                                 stdout=follower if stdout_too else subprocess.PIPE,
+                                 stderr=follower)
+            os.close(follower)
+            follower = None
+            output = None if stdout_too else p.stdout.read()
+            shown = b""
+            while True:
+                try:
+                    chunk = os.read(leader, 65536)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+            p.wait(timeout=60)
+            if p.stdout:
+                p.stdout.close()
+            return p.returncode, output, shown
+        finally:
+            os.close(leader)
+            if follower is not None:
+                os.close(follower)
+
+    def test_the_line_is_drawn_and_cleared_on_a_terminal_of_its_own(self):
+        args = ["-fjsonl", "a.p22", "missing.p22", "b.p22", "c.p22"]
+        plain = run(["--no-progress"] + args, self.dir)
+        status, output, shown = self.on_terminal(args)
+        self.assertEqual(status, 2)
+        self.assertEqual(output, plain.stdout)
+        self.assertTrue(shown.startswith(b"\rrizizazi: 0/4 files, "), shown)
+        self.assertIn(b" left", shown)
+        # The message is said on a line of its own, the progress blanked before it.
+        self.assertRegex(shown, rb"\r +\rrizizazi: missing.p22: no such file\r\n\rrizizazi: 1/4")
+        # Blanked at the end: the last bytes are blanks between carriage returns.
+        self.assertRegex(shown, rb"\r +\r$")
+        for jobs in (["-j1"], ["-j3"]):
+            with self.subTest(jobs=jobs):
+                status, output, shown = self.on_terminal(jobs + args)
+                self.assertEqual(output, plain.stdout)
+                self.assertIn(b"files, ", shown)
+
+    def test_no_line_where_it_does_not_belong(self):
+        args = ["-fjsonl", "a.p22", "b.p22"]
+        cases = (
+            (["--no-progress"] + args, False),     # turned off
+            (["-fjsonl", "a.p22"], False),         # one file
+        )
+        for arguments, stdout_too in cases + ((args, True),):  # the same terminal as the output
+            with self.subTest(arguments=arguments, stdout_too=stdout_too):
+                status, output, shown = self.on_terminal(arguments, stdout_too)
+                self.assertEqual(status, 0)
+                self.assertNotIn(b"files, ", shown)
+        # Standard error a file or a pipe: no line unless --progress forces it.
+        with open(self.path("errors"), "wb") as errors:
+            result = subprocess.run([binary] + args, cwd=self.dir, stdout=subprocess.PIPE,
+                                    stderr=errors, timeout=60)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(open(self.path("errors"), "rb").read(), b"")
+        result = run(args, self.dir)
+        self.assertEqual(result.stderr, b"")
+        result = run(["--progress"] + args, self.dir)
+        self.assertTrue(result.stderr.startswith(b"\rrizizazi: 0/2 files, "), result.stderr)
+        self.assertNotIn(b"files, ", result.stdout)
+
+
 def nobody_can_run():
     try:
         result = subprocess.run(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",

@@ -6,11 +6,15 @@
 #include "driver/cli/cli_help.hpp"
 #include "driver/cli/cli_options.hpp"
 #include "driver/cli/command_outputs.hpp"
+#include "driver/cli/file_jobs.hpp"
+#include "driver/cli/progress_line.hpp"
 #include "failure/error_messages.hpp"
 #include "failure/key_service.hpp"
 #include "failure/stop.hpp"
 #include "host/break_flag.hpp"
+#include "host/folders.hpp"
 #include "host/host_context.hpp"
+#include "host/spill_file.hpp"
 #include "host/standard_streams.hpp"
 
 namespace {
@@ -31,49 +35,141 @@ struct run_status {
     }
 };
 
-void say_mode_on_images(const cli_options& options, output_sink& errors) {
+void say_mode_on_images(const cli_options& options, const std::vector<listed_file>& files,
+                        output_sink& errors) {
     if (!options.format->legacy_report || options.mode == listing_mode::lookup) return;
-    for (const std::string& name : options.files) {
-        if (!taken_as_image(name, options.kind)) continue;
+    for (const listed_file& listed : files) {
+        if (!taken_as_image(listed.path, options.kind)) continue;
         say(errors, "--mode=" + std::string(mode_option_name(options.mode)) +
                         " does not apply to image files; they get the IMAGE report");
         return;
     }
 }
 
-int run_files(cli_host& io, const cli_options& options) {
+// The number of files read at once: as asked, else every core when there is more than one file;
+// one where the files must be read in turn (standard input among them, keys waited for, an
+// output that needs every file at once).
+unsigned jobs_for(const cli_options& options, const std::vector<listed_file>& files,
+                  const command_output& output, console_output& out) {
+    std::size_t wanted = options.jobs ? *options.jobs : files.size() > 1 ? available_cores() : 1;
+    if (wanted > files.size()) wanted = files.size();
+    if (wanted <= 1 || options.pause) return 1;
+    for (const listed_file& listed : files)
+        if (listed.path == "-") return 1;
+    if (!output.part(out, true)) return 1;
+    return static_cast<unsigned>(wanted);
+}
+
+std::string failure_words(std::uint16_t code) {
+    std::string_view why = error_message(code);
+    return why.empty() ? "write failed (code " + std::to_string(code) + ")" : std::string(why);
+}
+
+// The progress of a run, where it is shown: the sizes of its files, and the line.
+struct run_progress {
+    std::vector<std::int64_t> sizes;
+    std::optional<progress_line> line;
+    void file_done(std::size_t place) {
+        if (line) line->file_done(sizes[place]);
+    }
+};
+
+// The progress is shown when more than one file is read and standard error is a terminal of its
+// own, or whatever it is with --progress; --no-progress shows none.
+void start_progress(run_progress& progress, const cli_options& options, cli_host& io,
+                    const std::vector<listed_file>& files) {
+    if (files.size() < 2 || !options.progress.value_or(io.errors_on_own_terminal)) return;
+    std::int64_t total = 0;
+    for (const listed_file& listed : files) {
+        std::int64_t size = listed.error != 0 ? -1 : regular_file_size(listed.path);
+        progress.sizes.push_back(size);
+        if (size > 0) total += size;
+    }
+    progress.line.emplace(io.errors, files.size(), total);
+    progress.line->start();
+}
+
+// The files one after another, each written as it is read.
+void read_in_turn(file_run& run, command_output& output, const std::vector<listed_file>& files,
+                  run_status& outcome, run_progress& progress) {
+    for (std::size_t place = 0; place < files.size(); ++place) {
+        const listed_file& listed = files[place];
+        poll_break();
+        outcome.add(output.file(run, listed));
+        progress.file_done(place);
+        if (outcome.status == status_break || run.host.out.first_failure() != 0) break;
+    }
+}
+
+// The files read at once, each part written in file order as soon as the files before it are.
+// Returns false where a part could not be held aside: the run is cut there, and its output is left
+// as it stands, never closed as if it were whole.
+bool read_at_once(file_run& run, const std::vector<listed_file>& files, unsigned jobs,
+                  command_output& output, run_status& outcome, run_progress& progress) {
+    console_output& out = run.host.out;
+    bool whole = true;
+    auto take = [&](std::size_t place, file_part& part) {
+        std::uint16_t held = part.held_failure;
+        if (held == 0) held = part.output->put_into(out);
+        if (!part.errors.empty()) run.io.errors.write_all(part.errors.data(), part.errors.size());
+        if (held != 0) {
+            say(run.io.errors, "a temporary file for the output: " + failure_words(held));
+            outcome.add(status_usage);
+            whole = false;
+            return false;
+        }
+        outcome.add(part.status);
+        output.absorb(part.tally);
+        progress.file_done(place);
+        return outcome.status != status_break && out.first_failure() == 0;
+    };
+    if (read_files_at_once(files, jobs, run.io, run.options, output, take))
+        outcome.add(status_break);
+    return whole;
+}
+
+int run_files(cli_host& given_io, const cli_options& options,
+              const std::vector<listed_file>& files) {
+    run_progress progress;
+    start_progress(progress, options, given_io, files);
+    // Messages go through the progress line, which makes room for them.
+    cli_host io{given_io.files,
+                given_io.output,
+                given_io.keys,
+                progress.line ? static_cast<output_sink&>(*progress.line) : given_io.errors,
+                given_io.input_is_terminal,
+                given_io.errors_on_own_terminal};
     no_keys no_waits;
     key_source& keys = options.pause ? io.keys : no_waits;
     auto host = std::make_unique<host_context>(io.files, io.output, keys);
     run_status outcome;
     std::unique_ptr<command_output> output = options.format->make(options, host->out);
     file_run run{*host, io, options};
+    unsigned jobs = jobs_for(options, files, *output, host->out);
     try {
         // An output that cannot be made reads no file.
         if (int opened = output->begin(run); opened != status_ok) return opened;
-        for (const std::string& name : options.files) {
-            poll_break();
-            outcome.add(output->file(run, name));
-            if (outcome.status == status_break || host->out.first_failure() != 0) break;
-        }
+        bool whole = true;
+        if (jobs > 1)
+            whole = read_at_once(run, files, jobs, *output, outcome, progress);
+        else
+            read_in_turn(run, *output, files, outcome, progress);
         // A break that came as the last read ended leaves the document open: it never looks
         // whole.
-        if (outcome.status != status_break) {
+        if (whole && outcome.status != status_break) {
             poll_break();
             outcome.add(output->end(run));
         }
     } catch (const program_stop&) {
         outcome.add(status_break);
     }
+    if (progress.line) progress.line->finish();
     host->out.flush();
     // A break while the last of the output was written (into a pipe that had stopped taking it,
     // say) ends the run as a break too.
     if (break_requested.load()) outcome.add(status_break);
     if (std::uint16_t lost = host->out.first_failure()) {
-        std::string_view why = error_message(lost);
-        say(io.errors,
-            "standard output: " + (why.empty() ? "write failed (code " + std::to_string(lost) + ")"
-                                               : std::string(why)));
+        say(io.errors, "standard output: " + failure_words(lost));
         outcome.add(status_usage);
     }
     if (outcome.status != status_break)
@@ -95,7 +191,7 @@ int run_cli_command_line(std::span<const std::string_view> arguments, cli_host& 
         say(io.errors, "standard output could not be written");
         return status_usage;
     }
-    if (options.files.empty()) {
+    if (options.files.empty() && options.lists.empty()) {
         if (io.input_is_terminal) {
             say(io.errors,
                 "no file named, and standard input is a terminal; try 'rizizazi --help'");
@@ -103,6 +199,17 @@ int run_cli_command_line(std::span<const std::string_view> arguments, cli_host& 
         }
         options.files.emplace_back("-");
     }
-    say_mode_on_images(options, io.errors);
-    return run_files(io, options);
+    file_list_request request{options.files, options.recursive,  options.includes, options.excludes,
+                              options.lists, options.null_names, options.shard};
+    file_list listed = make_file_list(request, io.files);
+    if (listed.usage_error) {
+        say(io.errors, *listed.usage_error + "; try 'rizizazi --help'");
+        return status_usage;
+    }
+    if (listed.list_error) {
+        say(io.errors, *listed.list_error);
+        return status_usage;
+    }
+    say_mode_on_images(options, listed.files, io.errors);
+    return run_files(io, options, listed.files);
 }

@@ -6,13 +6,15 @@
 #include "host/host_path_files.hpp"
 
 // What the long-option command line needs of its host: files by host names, standard output,
-// keys for --pause, standard error for its messages, and whether standard input is a terminal.
+// keys for --pause, standard error for its messages, whether standard input is a terminal, and
+// whether standard error is a terminal of its own (where the progress is shown).
 struct cli_host {
     host_path_files& files;
     output_sink& output;
     key_source& keys;
     output_sink& errors;
     bool input_is_terminal = false;
+    bool errors_on_own_terminal = false; // standard error is a terminal standard output is not
 };
 
 // One whole run of the long-option command line (arguments without the program name). Returns the

@@ -10,7 +10,11 @@ int cli_main(int argc, char** argv) {
     cli_system_host host;
     std::vector<std::string> arguments = cli_system_host::arguments(argc, argv);
     std::vector<std::string_view> views(arguments.begin(), arguments.end());
-    cli_host io{host.files(), host.output(), host.keys(), host.errors(),
-                host.standard_input_is_terminal()};
+    cli_host io{host.files(),
+                host.output(),
+                host.keys(),
+                host.errors(),
+                host.standard_input_is_terminal(),
+                host.standard_error_is_own_terminal()};
     return run_cli_command_line(views, io);
 }

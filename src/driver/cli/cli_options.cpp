@@ -189,6 +189,16 @@ std::optional<std::uint32_t> count_value(std::string_view text) {
     return n;
 }
 
+// A shard, I/N: decimal counts, I from 1 to N.
+std::optional<shard_choice> shard_value(std::string_view text) {
+    std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    auto index = count_value(text.substr(0, slash));
+    auto count = count_value(text.substr(slash + 1));
+    if (!index || !count || *index < 1 || *index > *count) return std::nullopt;
+    return shard_choice{*index, *count};
+}
+
 std::string invalid_argument(const given_option& given, std::string_view valid) {
     return "invalid argument " + quoted(given.value) + " for '--" +
            std::string(given.row->long_name) + "' (valid: " + std::string(valid) + ")";
@@ -260,6 +270,38 @@ std::optional<std::string> apply(const given_option& given, cli_options& options
         break;
     case option_id::csv_raw:
         options.csv_raw = true;
+        break;
+    case option_id::recursive:
+        options.recursive = true;
+        break;
+    case option_id::include:
+        options.includes.emplace_back(given.value);
+        break;
+    case option_id::exclude:
+        options.excludes.emplace_back(given.value);
+        break;
+    case option_id::files_from:
+        if (given.value.empty())
+            return invalid_argument(given, "a file name, or - for standard input");
+        options.lists.emplace_back(given.value);
+        break;
+    case option_id::null_names:
+        options.null_names = true;
+        break;
+    case option_id::shard:
+        options.shard = shard_value(given.value);
+        if (!options.shard) return invalid_argument(given, "I/N, I from 1 to N");
+        break;
+    case option_id::jobs:
+        options.jobs = count_value(given.value);
+        if (!options.jobs || *options.jobs == 0)
+            return invalid_argument(given, "a count of files from 1");
+        break;
+    case option_id::progress:
+        options.progress = true;
+        break;
+    case option_id::no_progress:
+        options.progress = false;
         break;
     case option_id::help:
         options.help = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/cli/cli_registry.hpp"
+#include "driver/cli/file_list.hpp"
 #include "listing/listing_mode.hpp"
 
 // The second command line's options, taken as getopt_long takes them: options and files in any
@@ -35,6 +36,14 @@ struct cli_options {
     std::optional<std::string> output;  // --output: where a dataset format writes
     bool csv_raw = false;               // --format=csv: cells as they are, no formula guard
     std::vector<std::string> files;     // as given; "-" is standard input
+    bool recursive = false;             // -r: folders as the files below them
+    std::vector<std::string> includes;  // --include
+    std::vector<std::string> excludes;  // --exclude
+    std::vector<std::string> lists;     // --files-from, in their order
+    bool null_names = false;            // -0: the lists' names end in NUL
+    std::optional<shard_choice> shard;  // --shard=I/N
+    std::optional<std::uint32_t> jobs;  // -j N; none: chosen by the number of files
+    std::optional<bool> progress;       // --progress, --no-progress; none: by standard error
 };
 
 // True when the first argument chooses this command line over the legacy one: a "-" followed by

@@ -131,12 +131,42 @@ class opened_file_taker {
     virtual std::optional<int> take(raw_file& file) = 0;
 };
 
+// What is said of a folder below an operand that could not be read.
+std::string folder_text(const listed_file& listed) {
+    std::string text = "the folder cannot be read";
+    if (std::string_view why = error_message(listed.error); !why.empty()) {
+        text += ": ";
+        text += why;
+    }
+    return text;
+}
+
+// A folder that could not be read is one file record with its error, and a line on standard
+// error; the run goes on.
+int unreadable_folder(catalog_writer* writer, const listed_file& listed, messages& say) {
+    say.say(listed.path + ": " + folder_text(listed));
+    if (!writer) return status_unread;
+    catalog_file f;
+    f.path = listed.path;
+    f.path_utf8 = path_text_of(listed.path);
+    f.file_index = listed.index;
+    catalog_error error;
+    error.code = legacy_not_found_code;
+    error.message = "*** Folder cannot be read: " + f.path_utf8.utf8;
+    writer->file(f);
+    writer->file_end(f, error);
+    return status_unread;
+}
+
 int catalog_one_file(host_context& host, cli_host& io, catalog_writer& writer,
-                     std::string_view name, const cli_options& options, messages& say,
+                     const listed_file& listed, const cli_options& options, messages& say,
                      opened_file_taker* taker = nullptr) {
+    if (listed.error != 0) return unreadable_folder(&writer, listed, say);
+    std::string_view name = listed.path;
     catalog_file f;
     f.path = name;
     f.path_utf8 = path_text_of(name);
+    f.file_index = listed.index;
     f.image = is_image(name, options.kind);
     raw_file file;
     if (std::uint16_t code = open_named(host, file, name, io.files, say); code != 0) {
@@ -185,8 +215,10 @@ int catalog_one_file(host_context& host, cli_host& io, catalog_writer& writer,
     return status_unread;
 }
 
-int report_one_file(host_context& host, cli_host& io, std::string_view name,
+int report_one_file(host_context& host, cli_host& io, const listed_file& listed,
                     const cli_options& options, messages& say) {
+    if (listed.error != 0) return unreadable_folder(nullptr, listed, say);
+    std::string_view name = listed.path;
     bool image = is_image(name, options.kind);
     if (name != "-") {
         // The file is tried first, so that one which cannot be opened is said on standard error
@@ -219,9 +251,13 @@ int report_one_file(host_context& host, cli_host& io, std::string_view name,
 
 class report_output final : public command_output {
   public:
-    int file(file_run& run, std::string_view name) override {
+    // Each file's report stands alone.
+    std::unique_ptr<command_output> part(console_output&, bool) const override {
+        return std::make_unique<report_output>();
+    }
+    int file(file_run& run, const listed_file& listed) override {
         messages say(run.io.errors);
-        return report_one_file(run.host, run.io, name, run.options, say);
+        return report_one_file(run.host, run.io, listed, run.options, say);
     }
 };
 
@@ -233,9 +269,9 @@ template <class writer_type> class walk_output : public command_output {
         writer_->begin();
         return status_ok;
     }
-    int file(file_run& run, std::string_view name) override {
+    int file(file_run& run, const listed_file& listed) override {
         messages say(run.io.errors);
-        return catalog_one_file(run.host, run.io, *writer_, name, run.options, say);
+        return catalog_one_file(run.host, run.io, *writer_, listed, run.options, say);
     }
     int end(file_run&) override {
         writer_->end();
@@ -246,11 +282,41 @@ template <class writer_type> class walk_output : public command_output {
     std::unique_ptr<writer_type> writer_;
 };
 
+// The writer of a whole run, or of one file's part of a run that reads several files at once.
+struct one_part {
+    bool first;
+};
+class catalog_output final : public walk_output<catalog_writer> {
+  public:
+    catalog_output(catalog_format format, console_output& out, bool csv_raw)
+        : walk_output(make_catalog_writer(format, out, csv_raw)), format_(format),
+          csv_raw_(csv_raw) {}
+    catalog_output(one_part part, catalog_format format, console_output& out, bool csv_raw)
+        : walk_output(make_catalog_part_writer(format, out, part.first, csv_raw)), format_(format),
+          csv_raw_(csv_raw) {}
+    std::unique_ptr<command_output> part(console_output& out, bool first) const override {
+        return std::make_unique<catalog_output>(one_part{first}, format_, out, csv_raw_);
+    }
+    catalog_tally tally() const override { return writer_->tally(); }
+    void absorb(const catalog_tally& part) override { writer_->absorb(part); }
+
+  private:
+    catalog_format format_;
+    bool csv_raw_;
+};
+
 class xref_output final : public walk_output<xref_writer> {
   public:
     xref_output(std::unique_ptr<xref_writer> writer, const cli_options& options)
         : walk_output(std::move(writer)), command_(options.command),
           fail_unresolved_(options.fail_unresolved) {}
+    // A folder that could not be read has no modules to cross-reference: a line on standard
+    // error says it.
+    int file(file_run& run, const listed_file& listed) override {
+        messages say(run.io.errors);
+        if (listed.error != 0) return unreadable_folder(nullptr, listed, say);
+        return walk_output::file(run, listed);
+    }
     int status(int read_status) const override {
         const xref_outcome& outcome = writer_->outcome();
         if (outcome.unknown) return status_usage;
@@ -366,10 +432,10 @@ class diff_output final : public walk_output<diff_writer> {
     using walk_output::walk_output;
     // A regular file whose first byte other than a blank is '{' is a saved catalog; any other
     // file is a library (or an image) and is walked.
-    int file(file_run& run, std::string_view name) override {
+    int file(file_run& run, const listed_file& listed) override {
         messages say(run.io.errors);
-        saved_taker taker(run, *writer_, name, say);
-        return catalog_one_file(run.host, run.io, *writer_, name, run.options, say, &taker);
+        saved_taker taker(run, *writer_, listed.path, say);
+        return catalog_one_file(run.host, run.io, *writer_, listed, run.options, say, &taker);
     }
     int status(int read_status) const override {
         if (read_status == status_break) return status_break;
@@ -385,7 +451,7 @@ std::unique_ptr<command_output> make_report_output(const cli_options&, console_o
 
 std::unique_ptr<command_output> make_catalog_output(catalog_format format, console_output& out,
                                                     bool csv_raw) {
-    return std::make_unique<walk_output<catalog_writer>>(make_catalog_writer(format, out, csv_raw));
+    return std::make_unique<catalog_output>(format, out, csv_raw);
 }
 
 std::unique_ptr<command_output> make_dataset_output(dataset_kind kind, const cli_options& options) {

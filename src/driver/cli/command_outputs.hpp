@@ -8,6 +8,7 @@
 #include "diff/diff_writer.hpp"
 #include "driver/cli/cli_command_line.hpp"
 #include "driver/cli/cli_options.hpp"
+#include "driver/cli/file_list.hpp"
 #include "host/host_context.hpp"
 #include "xref/xref_writer.hpp"
 
@@ -27,7 +28,19 @@ class command_output {
   public:
     virtual ~command_output() = default;
     virtual int begin(file_run&) { return 0; }
-    virtual int file(file_run& run, std::string_view name) = 0;
+    virtual int file(file_run& run, const listed_file& listed) = 0;
+    // For a run that reads several files at once: what writes one file's part of this output
+    // alone into `out` (`first` when the part comes first), such that the parts in file order
+    // between this output's begin() and end() are the whole output. None when the output cannot
+    // be made apart: the cross-reference and the comparison need every file's modules at once.
+    virtual std::unique_ptr<command_output> part(console_output& out, bool first) const {
+        (void)out;
+        (void)first;
+        return nullptr;
+    }
+    // What a part counted, and a part's count taken into the whole run's (see catalog_tally).
+    virtual catalog_tally tally() const { return {}; }
+    virtual void absorb(const catalog_tally&) {}
     virtual int end(file_run&) { return 0; }
     virtual int status(int read_status) const { return read_status; }
     // A line for standard error once the run has ended (a name no module has), or nothing.

@@ -69,7 +69,7 @@ std::unique_ptr<file_backend> host_path_files::open_host_name(std::string_view h
         return nullptr;
     }
     facts_ = facts_of(info);
-    return posix_file_of(calls, fd);
+    return posix_file_of(calls, fd, mapping_);
 }
 
 std::string host_path_files::absolute_path(std::string_view host_name) {

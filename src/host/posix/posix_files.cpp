@@ -214,8 +214,9 @@ class posix_file final : public file_backend {
     // Mapped in pages; only a file with a size (a regular file) is ever mapped.
     std::size_t map_granularity() const override {
         long page = sysconf(_SC_PAGESIZE);
-        return fd_ >= 0 && page > 0 ? static_cast<std::size_t>(page) : 0;
+        return fd_ >= 0 && page > 0 && mappable_ ? static_cast<std::size_t>(page) : 0;
     }
+    void never_map() { mappable_ = false; }
     const unsigned char* map(std::int64_t offset, std::size_t length) override {
         void* bytes = calls_.map(fd_, static_cast<off_t>(offset), length);
         return bytes == MAP_FAILED ? nullptr : static_cast<const unsigned char*>(bytes);
@@ -229,12 +230,15 @@ class posix_file final : public file_backend {
     int fd_;
     parked_fifo* park_ = nullptr;
     std::string path_;
+    bool mappable_ = true;
 };
 
 } // namespace
 
-std::unique_ptr<file_backend> posix_file_of(system_calls& calls, int fd) {
-    return std::make_unique<posix_file>(calls, fd);
+std::unique_ptr<file_backend> posix_file_of(system_calls& calls, int fd, bool mappable) {
+    auto file = std::make_unique<posix_file>(calls, fd);
+    if (!mappable) file->never_map();
+    return file;
 }
 
 host_path host_path_of(std::string_view dos_name) {

@@ -58,4 +58,5 @@ std::string current_directory();
 
 // A descriptor open for reading as a file of the host: its reads, size, repositioning, stamp and
 // close are made through `calls`, which must outlive it.
-std::unique_ptr<file_backend> posix_file_of(system_calls& calls, int fd);
+// `mappable`: false for a file that is to be read through copies only.
+std::unique_ptr<file_backend> posix_file_of(system_calls& calls, int fd, bool mappable = true);

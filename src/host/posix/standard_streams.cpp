@@ -1,6 +1,7 @@
 #include "host/standard_streams.hpp"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/posix/system_calls.hpp"
@@ -34,4 +35,13 @@ control_filter standard_error_filter() {
 }
 bool standard_input_is_terminal() {
     return isatty(0) == 1;
+}
+
+bool standard_error_is_own_terminal() {
+    if (isatty(2) != 1) return false;
+    if (isatty(1) != 1) return true;
+    struct stat output {
+    }, errors{};
+    if (fstat(1, &output) != 0 || fstat(2, &errors) != 0) return false;
+    return output.st_rdev != errors.st_rdev;
 }

@@ -41,3 +41,10 @@ bool standard_input_is_terminal() {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
+
+// A process has one console: standard output on it too is the same terminal.
+bool standard_error_is_own_terminal() {
+    DWORD mode = 0;
+    if (GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) == 0) return false;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) == 0;
+}

@@ -58,7 +58,7 @@ TEST(option_rules, options_are_taken_as_getopt_long_takes_them) {
         // A unique prefix is the option; the whole name always is, though it begins another.
         {{"--form=json", "--li", "a"}, " format=json mode=lookup library [a]"},
         {{"--x", "--fail", "a"}, "--xref format=text mode=lookup fail [a]"},
-        {{"--pr", "a"}, " format=text mode=lookup printer [a]"},
+        {{"--pri", "a"}, " format=text mode=lookup printer [a]"},
         // Short options alone, clustered, with their argument attached or in the next word.
         {{"-f", "json", "a"}, " format=json mode=lookup [a]"},
         {{"-fjson", "a"}, " format=json mode=lookup [a]"},
@@ -100,7 +100,7 @@ TEST(option_rules, errors_are_said_in_getopt_longs_words) {
         {{"--l", "a"}, "option '--l' is ambiguous; possibilities: '--library' '--lf'"},
         {{"--f=json"}, "option '--f' is ambiguous; possibilities: '--format' '--fail-unresolved'"},
         {{"--lf=yes"}, "option '--lf' doesn't allow an argument"},
-        {{"--no=x"}, "option '--no-pages' doesn't allow an argument"},
+        {{"--no-pa=x"}, "option '--no-pages' doesn't allow an argument"},
         {{"--format"}, "option '--format' requires an argument"},
         {{"--mod"}, "option '--mode' requires an argument"},
         {{"-x"}, "invalid option -- 'x'"},

@@ -50,7 +50,7 @@ TEST(registry_docs, the_manual_lists_every_option_of_the_registry) {
         ASSERT_TRUE(std::regex_search(tag, long_name, std::regex("--([a-z][a-z-]*)"))) << tag;
         tagged.insert(long_name[1]);
         std::smatch short_name;
-        if (std::regex_search(tag, short_name, std::regex(R"((^|[ "])-([a-zA-Z])\b)")))
+        if (std::regex_search(tag, short_name, std::regex(R"((^|[ "])-([a-zA-Z0-9])\b)")))
             shorts.insert(short_name[2].str() + "=" + long_name[1].str());
     }
     EXPECT_EQ(tagged, registry_names());

@@ -1,0 +1,93 @@
+#include "host/folders.hpp"
+
+#include <windows.h>
+
+#include "host/dos_codes.hpp"
+
+namespace {
+std::wstring wide_of(std::string_view text) {
+    if (text.empty()) return {};
+    int length =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                        length);
+    return wide;
+}
+
+std::string utf8_of(const wchar_t* text) {
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 1) return {};
+    std::string utf8(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), bytes, nullptr, nullptr);
+    utf8.pop_back(); // the terminating NUL
+    return utf8;
+}
+
+// A reparse point (a link or a junction) to a folder is not walked into; one to a file is taken
+// when it leads to a regular file.
+folder_entry_kind kind_of(const WIN32_FIND_DATAW& found, const std::wstring& full) {
+    bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return folder ? folder_entry_kind::folder : folder_entry_kind::regular;
+    if (folder) return folder_entry_kind::other;
+    HANDLE handle = CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return folder_entry_kind::other;
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool regular = GetFileInformationByHandle(handle, &info) != 0 &&
+                   (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                   GetFileType(handle) == FILE_TYPE_DISK;
+    CloseHandle(handle);
+    return regular ? folder_entry_kind::regular : folder_entry_kind::other;
+}
+
+std::uint16_t code_of(DWORD failure) {
+    switch (failure) {
+    case ERROR_FILE_NOT_FOUND:
+        return dos_code::file_not_found;
+    case ERROR_PATH_NOT_FOUND:
+        return dos_code::path_not_found;
+    default:
+        return dos_code::access_denied;
+    }
+}
+} // namespace
+
+folder_listing list_folder(std::string_view path) {
+    folder_listing listing;
+    std::wstring folder = wide_of(path);
+    if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        listing.error = code_of(GetLastError());
+        return listing;
+    }
+    do {
+        std::wstring own = found.cFileName;
+        if (own == L"." || own == L"..") continue;
+        listing.entries.push_back({utf8_of(found.cFileName), kind_of(found, folder + own)});
+    } while (FindNextFileW(search, &found));
+    DWORD last = GetLastError();
+    FindClose(search);
+    if (last != ERROR_NO_MORE_FILES) {
+        listing.error = code_of(last);
+        listing.entries.clear();
+    }
+    return listing;
+}
+
+bool names_folder(std::string_view path) {
+    DWORD attributes = GetFileAttributesW(wide_of(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::int64_t regular_file_size(std::string_view path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(wide_of(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                     data.nFileSizeLow);
+}
