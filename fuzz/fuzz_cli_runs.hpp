@@ -106,6 +106,8 @@ inline cli_outcome run_cli_case(std::size_t run, const std::string& first,
     std::vector<std::string_view> arguments;
     for (std::string_view option : kind.options)
         if (!option.empty()) arguments.push_back(option);
+    // One file after the other: a fuzz run is one thread, and so the same on every replay.
+    arguments.push_back("-j1");
     arguments.push_back(first);
     arguments.push_back(second);
     memory_file_system standard;

@@ -23,6 +23,10 @@ void console_output::put_long(std::string_view text) {
 
 void console_output::flush() {
     if (used_ == 0) return;
+    if (first_failure_ != 0 && !writes_after_failure_) {
+        used_ = 0;
+        return;
+    }
     std::uint16_t failure = sink_.write_all(buffer_, used_);
     used_ = 0;
     if (failure != 0) {
@@ -33,6 +37,7 @@ void console_output::flush() {
 
 void console_output::write_direct(std::string_view text) {
     if (used_ != 0) flush();
+    if (first_failure_ != 0 && !writes_after_failure_) return;
     std::uint16_t failure = sink_.write_all(text.data(), text.size());
     if (failure != 0 && first_failure_ == 0) first_failure_ = failure;
 }

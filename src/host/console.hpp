@@ -56,6 +56,9 @@ class console_output {
     // How lines end: CR LF, as the legacy report has them, or LF alone, for a screen or a pipe.
     void set_lf_line_ends(bool lf) { line_end_ = lf ? std::string_view("\n") : "\r\n"; }
     std::string_view line_end_text() const { return line_end_; }
+    // Whether writing goes on once a write has failed and its code was taken, as the legacy
+    // program's does; a run of the second command line writes nothing more.
+    void set_writes_after_failure(bool tried) { writes_after_failure_ = tried; }
     void line_end() { put(line_end_); }
     // The line end written at `at`, for a piece laid out in place; returns the end of it.
     char* put_line_end(char* at) const {
@@ -120,6 +123,7 @@ class console_output {
     output_sink& sink_;
     control_filter file_text_filter_;
     std::string_view line_end_ = "\r\n";
+    bool writes_after_failure_ = true;
     std::size_t used_ = 0;
     std::uint16_t first_failure_ = 0;
     char buffer_[capacity];

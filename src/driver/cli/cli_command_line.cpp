@@ -142,6 +142,7 @@ int run_files(cli_host& given_io, const cli_options& options,
     no_keys no_waits;
     key_source& keys = options.pause ? io.keys : no_waits;
     auto host = std::make_unique<host_context>(io.files, io.output, keys);
+    host->out.set_writes_after_failure(false);
     run_status outcome;
     std::unique_ptr<command_output> output = options.format->make(options, host->out);
     file_run run{*host, io, options};

@@ -12,6 +12,7 @@ text_report_outcome list_as_report(host_context& host, std::string_view name,
     listing_context ctx{host, failure, run.listing, choice.mode, choice.pause};
     ctx.pages = choice.pages;
     host.out.set_lf_line_ends(choice.lf_line_ends);
+    host.out.set_writes_after_failure(false);
     text_report_outcome outcome;
     try {
         install_listing_exit(run);
