@@ -8,6 +8,7 @@
 #include <xxhash.h>
 
 #include "catalog/code_digest.hpp"
+#include "catalog/entry_digest.hpp"
 #include "catalog/field_texts.hpp"
 #include "failure/error_messages.hpp"
 #include "failure/key_service.hpp"
@@ -99,37 +100,6 @@ void date_warnings(catalog_module& m) {
     stamp_warnings(m.warnings, "object", object.date, object.time);
 }
 
-// The entry's bytes from its start up to where the walk stands, read again: in one piece where
-// they are all in the buffer, else piece by piece. The walk ends where it stood.
-void digest_entry(library_cursor& cursor, catalog_module& m, digest_path path) {
-    std::int64_t end = cursor.position();
-    std::int64_t length = end - m.entry.entry_start;
-    if (cursor.failed() || length < 0) return;
-    cursor.set_position(m.entry.entry_start);
-    XXH128_hash_t hash;
-    if (const unsigned char* whole = cursor.look_ahead(static_cast<std::size_t>(length))) {
-        digest_halves halves = whole_digest(path, whole, static_cast<std::size_t>(length));
-        hash = {halves.low64, halves.high64};
-        cursor.skip(length);
-    } else {
-        XXH3_state_t state;
-        XXH3_128bits_reset(&state);
-        for (std::int64_t left = length; left > 0 && !cursor.failed();) {
-            std::span<const unsigned char> piece =
-                cursor.chunk(static_cast<std::size_t>(std::min<std::int64_t>(left, 1 << 20)),
-                             fault_place::descriptor);
-            XXH3_128bits_update(&state, piece.data(), piece.size());
-            left -= static_cast<std::int64_t>(piece.size());
-        }
-        hash = XXH3_128bits_digest(&state);
-    }
-    if (cursor.failed()) return;
-    XXH128_canonical_t canonical;
-    XXH128_canonicalFromHash(&canonical, hash);
-    std::memcpy(m.entry_digest, canonical.digest, sizeof m.entry_digest);
-    m.entry_digest_known = true;
-}
-
 bool params_reachable(const module_descriptor& d) {
     return d.work != 0 && d.nparams <= max_params &&
            d.des_length >= fixed_descriptor_length + 4u * d.nparams;
@@ -194,6 +164,9 @@ std::optional<catalog_error> walk_entries(library_cursor& cursor, bool image,
     catalog_module m;
     m.library = !image;
     digest_path path = fastest_digest_path();
+    // Each entry's digest, where the file can be read again, as it would be then.
+    std::optional<entry_digest_tap> entry_digest;
+    if (rereadable) entry_digest.emplace(cursor, path);
     for (std::uint64_t nr = 1;; ++nr) {
         poll_break();
         m.entry = {};
@@ -204,6 +177,7 @@ std::optional<catalog_error> walk_entries(library_cursor& cursor, bool image,
         m.warnings.clear();
         m.entry_digest_known = false;
         m.nr = nr;
+        if (entry_digest) entry_digest->begin(cursor.position());
         bool more = read_entry(cursor, m.entry);
         if (more) {
             if (des_length_implausible(m.entry.d))
@@ -211,7 +185,8 @@ std::optional<catalog_error> walk_entries(library_cursor& cursor, bool image,
             check_entry(cursor, m.entry, entry_walk::fields);
             if (!cursor.failed()) read_module(cursor, m, path);
             if (!cursor.failed()) date_warnings(m);
-            if (rereadable && !cursor.failed()) digest_entry(cursor, m, path);
+            if (entry_digest && !cursor.failed())
+                m.entry_digest_known = entry_digest->finish(m.entry_digest);
         }
         if (cursor.failed()) {
             // A read that a break ended (a terminal, an idle pipe) is the break, not a failure

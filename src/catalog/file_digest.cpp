@@ -3,16 +3,17 @@
 #include <cstring>
 #include <span>
 
+#include "catalog/code_digest.hpp"
+
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
 bool digest_whole_file(host_context& host, raw_file& file, unsigned char (&into)[16]) {
-    XXH3_state_t state;
-    XXH3_128bits_reset(&state);
+    digest_stream stream(fastest_digest_path());
     for (;;) {
         std::span<const unsigned char> piece = file.read_span(host, raw_file::window_size);
         if (piece.empty()) break;
-        XXH3_128bits_update(&state, piece.data(), piece.size());
+        stream.update(piece.data(), piece.size());
     }
     bool whole = !host.pending.is_set();
     host.pending.take();
@@ -22,8 +23,9 @@ bool digest_whole_file(host_context& host, raw_file& file, unsigned char (&into)
         return false;
     }
     if (!whole) return false;
+    digest_halves halves = stream.digest();
     XXH128_canonical_t canonical;
-    XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(&state));
+    XXH128_canonicalFromHash(&canonical, XXH128_hash_t{halves.low64, halves.high64});
     std::memcpy(into, canonical.digest, sizeof into);
     return true;
 }

@@ -118,6 +118,7 @@ bool raw_file::usable(host_context& host) {
 bool raw_file::fill(host_context& host) {
     if (way_ == read_way::undecided) choose_mapping(host);
     note_position();
+    let_go();
     buffer_start_ += static_cast<std::int64_t>(end_);
     next_ = end_ = prefetched_ = 0;
     if (at_eof_) return false;
@@ -198,6 +199,7 @@ void raw_file::seek_slow(host_context& host, std::int64_t where) {
         return;
     }
     note_position();
+    let_go();
     if (way_ != read_way::map) {
         std::uint16_t error = 0;
         backend_->seek(where, buffer_start_ + static_cast<std::int64_t>(end_), error);

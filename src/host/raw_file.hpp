@@ -27,6 +27,17 @@
 // every new window, at the end and at the close. A position behind the new end is the end of
 // the file, as for a file that is read; when the file no longer reaches what was read from it,
 // that is a read fault.
+// Takes the bytes a file's buffer held as it lets them go (at a refill, or at a move out of it),
+// so that a reader can hash the bytes it passed without reading them again.
+class leaving_bytes_sink {
+  public:
+    // `bytes` held the file's bytes from position `start` on.
+    virtual void leaving(std::int64_t start, std::span<const unsigned char> bytes) = 0;
+
+  protected:
+    ~leaving_bytes_sink() = default;
+};
+
 class raw_file {
   public:
     static constexpr std::size_t buffer_size = 256 * 1024;
@@ -94,6 +105,15 @@ class raw_file {
         return {reinterpret_cast<const unsigned char*>(data_ + next_), end_ - next_};
     }
     void consume(std::size_t count) { next_ += count; }
+    // The buffer's byte at file position `from`, when the buffer holds every byte from there up
+    // to the position (none when `from` is the position); nullptr otherwise.
+    const unsigned char* behind(std::int64_t from) const {
+        if (from < buffer_start_ || from > buffer_start_ + static_cast<std::int64_t>(next_))
+            return nullptr;
+        return reinterpret_cast<const unsigned char*>(data_ + (from - buffer_start_));
+    }
+    // Hands the buffer's bytes to `sink` whenever it lets them go, until it is set to nullptr.
+    void watch_leaving(leaving_bytes_sink* sink) { leaving_ = sink; }
     // Moves a stream (whose size cannot be known) forward by reading; false when it ends first.
     bool skip_forward(host_context& host, std::int64_t count);
     // True when no byte is left to read. Finding that out may take a read, which can fail: its
@@ -147,6 +167,10 @@ class raw_file {
     std::int64_t size_slow(host_context& host);
     bool fill(host_context& host);
     bool usable(host_context& host);
+    void let_go() {
+        if (leaving_ && end_ > 0)
+            leaving_->leaving(buffer_start_, {reinterpret_cast<const unsigned char*>(data_), end_});
+    }
 
     std::string name_;
     std::unique_ptr<file_backend> backend_;
@@ -169,4 +193,5 @@ class raw_file {
     bool cut_seen_ = false;        // a mapped window was found to reach behind the file's end
     std::int64_t cut_to_ = 0;      // the file's size when the cut was found
     file_version noted_;           // as note_version found it
+    leaving_bytes_sink* leaving_ = nullptr;
 };

@@ -42,6 +42,15 @@ def entry_with_externals(name, count):
     return entry(name)[:-4] + word(count) + externals + word(0)
 
 
+def entry_with_code(name, length):
+    """A program whose code area is `length` bytes that differ from entry to entry."""
+    pages, last = (length - 1) // 512 + 1, (length - 1) % 512 + 1
+    descriptor = (word(44) + word(pages) + word(512) + word(last) + word(1) +
+                  name.ljust(12, b"#") + word(0) * 8 + bytes([1, 0, 0, 0]) + word(0))
+    code = (name * (length // len(name) + 1))[:length]
+    return descriptor + code + word(0) + word(0)
+
+
 def run(arguments, stdin=subprocess.DEVNULL, data=None, stdout=subprocess.PIPE):
     return subprocess.run([binary] + arguments, input=data, stdin=None if data is not None else stdin,
                           stdout=stdout, stderr=subprocess.PIPE, env=environment, timeout=60)
@@ -158,19 +167,29 @@ class digests(unittest.TestCase):
                                   check=True)
             return done.stdout.split()[0].decode()
 
-        data = entry(b"ONE") + entry_with_externals(b"TWO", 3) + entry(b"THREE")
-        with tempfile.TemporaryDirectory() as folder:
-            path = os.path.join(folder, "lib.p22")
-            with open(path, "wb") as f:
-                f.write(data)
-            done = run(["--format=jsonl", path])
-        self.assertEqual(done.returncode, 0, done.stderr)
-        records = [json.loads(line) for line in done.stdout.decode().splitlines()]
-        self.assertEqual(records[0]["digest"], xxh128(data))
-        modules = [r for r in records if r["record"] == "module"]
-        ends = [m["entry_start"] for m in modules[1:]] + [len(data)]
-        self.assertEqual([m["entry_digest"] for m in modules],
-                         [xxh128(data[m["entry_start"]:end]) for m, end in zip(modules, ends)])
+        # Entries of every size around the read buffer (256 KiB) and the mapped window (2 MiB),
+        # so that some lie across their edges and one is larger than a window.
+        sizes = [8, 300000, 700, 1000000, 40, 2100000, 520000, 3500000, 16]
+        cases = {
+            "small": entry(b"ONE") + entry_with_externals(b"TWO", 3) + entry(b"THREE"),
+            "read in buffers": b"".join(entry_with_code(b"B%d" % i, n)
+                                        for i, n in enumerate(sizes[:5])),
+            "mapped": b"".join(entry_with_code(b"M%d" % i, n) for i, n in enumerate(sizes)),
+        }
+        for label, data in cases.items():
+            with self.subTest(label), tempfile.TemporaryDirectory() as folder:
+                path = os.path.join(folder, "lib.p22")
+                with open(path, "wb") as f:
+                    f.write(data)
+                done = run(["--format=jsonl", path])
+                self.assertEqual(done.returncode, 0, done.stderr)
+                records = [json.loads(line) for line in done.stdout.decode().splitlines()]
+                self.assertEqual(records[0]["digest"], xxh128(data))
+                modules = [r for r in records if r["record"] == "module"]
+                ends = [m["entry_start"] for m in modules[1:]] + [len(data)]
+                self.assertEqual(
+                    [m["entry_digest"] for m in modules],
+                    [xxh128(data[m["entry_start"]:end]) for m, end in zip(modules, ends)])
 
 
 class legacy(unittest.TestCase):
