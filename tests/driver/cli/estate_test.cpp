@@ -16,6 +16,7 @@
 #include "driver/cli/name_glob.hpp"
 #include "driver/cli/progress_line.hpp"
 #include "memory_files.hpp"
+#include "support/environment.hpp"
 #include "support/library_builder.hpp"
 #include "support/run_in_process.hpp"
 
@@ -335,6 +336,8 @@ TEST(estate, a_files_output_beyond_memory_is_held_in_a_temporary_file) {
 // A library whose catalog is larger than a file's share of memory: the same bytes with -j, no
 // temporary file left behind, and a temporary folder that cannot take it is status 2.
 TEST(estate, a_large_part_passes_through_the_temporary_folder) {
+    // The Windows host takes its temporary folder from the system, not from TMPDIR.
+    if (fixture::windows_host) GTEST_SKIP() << "the temporary folder is TMPDIR on POSIX hosts";
     fixture::temp_dir dir;
     fixture::library big;
     for (int i = 0; i < 16000; ++i)
@@ -345,19 +348,16 @@ TEST(estate, a_large_part_passes_through_the_temporary_folder) {
     std::string tmp = (dir.path() / "tmp").string();
     const char* before = std::getenv("TMPDIR");
     std::string kept = before ? before : "";
-    setenv("TMPDIR", tmp.c_str(), 1);
+    fixture::set_environment("TMPDIR", tmp.c_str());
     auto one = run_cli({"-j1", "-fjsonl", "small.p22", "big.p22", "small.p22"});
     auto many = run_cli({"-j3", "-fjsonl", "small.p22", "big.p22", "small.p22"});
     ASSERT_GT(one.out.size(), held_output::memory_limit);
     EXPECT_EQ(many.status, 0) << many.err;
     EXPECT_EQ(many.out, one.out);
     EXPECT_TRUE(fs::is_empty(tmp));
-    setenv("TMPDIR", (dir.path() / "no-such-folder").string().c_str(), 1);
+    fixture::set_environment("TMPDIR", (dir.path() / "no-such-folder").string().c_str());
     auto refused = run_cli({"-j3", "-fjsonl", "small.p22", "big.p22", "small.p22"});
-    if (before)
-        setenv("TMPDIR", kept.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
+    fixture::set_environment("TMPDIR", before ? kept.c_str() : nullptr);
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("rizizazi: a temporary file for the output: "), std::string::npos)
         << refused.err;
