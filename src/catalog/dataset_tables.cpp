@@ -157,8 +157,10 @@ void dataset_rows::meta_rows(std::string_view tool_version) {
     put("tool_version", tool_version);
 }
 
-void dataset_rows::file(const catalog_file&) {
-    ++file_id_;
+// A file's id is its place in the run's whole list, from 1, before any shard is taken: the
+// shards of one estate load into one database side by side.
+void dataset_rows::file(const catalog_file& f) {
+    file_id_ = static_cast<std::int64_t>(f.file_index) + 1;
 }
 
 void dataset_rows::module(const catalog_file& f, const catalog_module& m) {
