@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalog_harness.hpp"
+#include "support/environment.hpp"
 #include "support/library_builder.hpp"
 #include "support/run_in_process.hpp"
 
@@ -62,6 +63,9 @@ TEST(csv_cells, a_text_that_would_be_a_formula_is_quoted_as_text) {
 // Two names that are not UTF-8 both show U+FFFD in `path`; the last column, path_hex, keeps them
 // apart, and is empty for a name that is UTF-8.
 TEST(csv_cells, paths_that_are_not_utf8_carry_their_bytes_in_hex) {
+    if (fixture::windows_host)
+        GTEST_SKIP() << "Windows names are wide text: a name cannot hold bytes that are not UTF-8 "
+                        "or control bytes";
     fixture::temp_dir dir;
     for (const char* name : {"a\xfe.p22", "a\xff.p22", "ok.p22"})
         fixture::write_library(dir.path() / name, {.entries = {{.name = "A"}}});

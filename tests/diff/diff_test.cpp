@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../catalog/catalog_harness.hpp"
+#include "support/environment.hpp"
 #include "support/library_builder.hpp"
 #include "support/run_in_process.hpp"
 #include "xref/link_harness.hpp"
@@ -168,6 +169,9 @@ TEST(diff, text_lists_each_difference_once) {
 // Into a file or a pipe, the control bytes of paths are written \xNN as those of names are; the
 // other bytes of a path (non-ASCII, a backslash) stay as the host gave them.
 TEST(diff, text_writes_the_control_bytes_of_paths_as_hex) {
+    if (fixture::windows_host)
+        GTEST_SKIP() << "Windows names are wide text: a name cannot hold bytes that are not UTF-8 "
+                        "or control bytes";
     fixture::temp_dir dir;
     std::string old_name = "o\x1b]0;X\x07\\\xc3\xa9.p22", new_name = "n\x7f\x9b"
                                                                      "2J.p22";
@@ -181,6 +185,9 @@ TEST(diff, text_writes_the_control_bytes_of_paths_as_hex) {
 
 // Two names that are not UTF-8 both show U+FFFD in `path`; `path_hex` keeps them apart.
 TEST(diff, paths_that_are_not_utf8_carry_their_bytes_in_hex) {
+    if (fixture::windows_host)
+        GTEST_SKIP() << "Windows names are wide text: a name cannot hold bytes that are not UTF-8 "
+                        "or control bytes";
     fixture::temp_dir dir;
     fixture::write_library(dir.path() / "a\xfe.p22", old_version());
     fixture::write_library(dir.path() / "a\xff.p22", new_version());

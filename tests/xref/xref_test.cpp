@@ -11,6 +11,7 @@
 
 #include "../catalog/catalog_harness.hpp"
 #include "link_harness.hpp"
+#include "support/environment.hpp"
 #include "support/library_builder.hpp"
 #include "support/run_in_process.hpp"
 
@@ -174,6 +175,9 @@ TEST(xref, orders_names_by_their_bytes) {
 // Into a file or a pipe, the control bytes of paths are written \xNN as those of names are; the
 // other bytes of a path (non-ASCII, a backslash) stay as the host gave them.
 TEST(xref, text_writes_the_control_bytes_of_paths_as_hex) {
+    if (fixture::windows_host)
+        GTEST_SKIP() << "Windows names are wide text: a name cannot hold bytes that are not UTF-8 "
+                        "or control bytes";
     fixture::temp_dir dir;
     std::string name = "e\x1b[2J\x7f\x9b\\\xc3\xa9.p22";
     fixture::write_library(dir.path() / name, {.entries = {module("M", {{"M"}})}});
@@ -188,6 +192,9 @@ TEST(xref, text_writes_the_control_bytes_of_paths_as_hex) {
 // Two names that are not UTF-8 both show U+FFFD in `path`; `path_hex` keeps them apart, in every
 // object that names a file, and only where the name is not UTF-8.
 TEST(xref, paths_that_are_not_utf8_carry_their_bytes_in_hex) {
+    if (fixture::windows_host)
+        GTEST_SKIP() << "Windows names are wide text: a name cannot hold bytes that are not UTF-8 "
+                        "or control bytes";
     fixture::temp_dir dir;
     // a\xfe.p22: a plain caller (laid out whole); a\xff.p22: one with a name to escape.
     fixture::write_library(dir.path() / "a\xfe.p22", {.entries = {module("M", {{"GONE"}})}});

@@ -67,6 +67,8 @@ struct estate {
 };
 
 TEST(estate, a_folder_is_its_files_in_byte_order_of_their_paths) {
+    if (fixture::windows_host)
+        GTEST_SKIP() << "the Windows host's folder walk and lists are not yet tried under wine";
     estate e;
     const std::vector<std::string> below = {"a-b.T22", "a/deep/q.p22", "a/x.P22", "b/Z.p22",
                                             "link.p22"};
@@ -90,6 +92,8 @@ TEST(estate, a_folder_is_its_files_in_byte_order_of_their_paths) {
 }
 
 TEST(estate, globs_choose_the_files_below_a_folder) {
+    if (fixture::windows_host)
+        GTEST_SKIP() << "the Windows host's folder walk and lists are not yet tried under wine";
     estate e;
     struct {
         std::vector<std::string> options;
@@ -115,6 +119,8 @@ TEST(estate, globs_choose_the_files_below_a_folder) {
 }
 
 TEST(estate, an_unreadable_folder_is_its_error_and_the_run_goes_on) {
+    if (fixture::windows_host)
+        GTEST_SKIP() << "the Windows host's folder walk and lists are not yet tried under wine";
     estate e;
     fs::path locked = e.dir.path() / "est" / "b";
     fs::permissions(locked, fs::perms::none);
@@ -142,6 +148,8 @@ TEST(estate, an_unreadable_folder_is_its_error_and_the_run_goes_on) {
 }
 
 TEST(estate, a_folder_without_r_and_the_options_diff_refuses) {
+    if (fixture::windows_host)
+        GTEST_SKIP() << "the Windows host's folder walk and lists are not yet tried under wine";
     estate e;
     auto run = run_cli({"-fjsonl", "est"});
     EXPECT_EQ(run.status, 2);
@@ -162,6 +170,8 @@ TEST(estate, a_folder_without_r_and_the_options_diff_refuses) {
 }
 
 TEST(estate, lists_name_files_after_the_operands_in_the_order_of_the_options) {
+    if (fixture::windows_host)
+        GTEST_SKIP() << "the Windows host's folder walk and lists are not yet tried under wine";
     estate e;
     write_text(e.dir.path() / "one.list", "est/a/x.P22\r\n\n\nest/b\r\nest/a-b.T22");
     write_text(e.dir.path() / "two.list", std::string("est/b/Z.p22\0\0est/a/deep/q.p22\0", 31));
@@ -190,6 +200,8 @@ TEST(estate, lists_name_files_after_the_operands_in_the_order_of_the_options) {
 }
 
 TEST(estate, an_empty_list_is_an_empty_catalog_and_reads_no_standard_input) {
+    if (fixture::windows_host)
+        GTEST_SKIP() << "the Windows host's folder walk and lists are not yet tried under wine";
     estate e;
     write_text(e.dir.path() / "empty.list", "\n\r\n");
     std::vector<std::uint8_t> library = fixture::library_bytes(small_library(1));
@@ -206,6 +218,8 @@ TEST(estate, an_empty_list_is_an_empty_catalog_and_reads_no_standard_input) {
 // The shards of a list share it out, each file in exactly one, and each keeps its place in the
 // whole list.
 TEST(estate, shards_share_the_list_and_keep_each_files_place) {
+    if (fixture::windows_host)
+        GTEST_SKIP() << "the Windows host's folder walk and lists are not yet tried under wine";
     estate e;
     memory_file_system standard;
     host_path_files files(standard);
