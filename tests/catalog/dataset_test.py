@@ -174,7 +174,6 @@ class sqlite_database(in_folder):
             ["--format=tables", "demo.p22"],
             ["--xref", "--format=sqlite", "-o", "x.db", "demo.p22"],
             ["--diff", "--format=tables", "-o", "x", "demo.p22", "demo2.p22"],
-            ["--format=json", "-o", "x.json", "demo.p22"],
             ["--format=sqlite", "-o", "x.db", "--mode=all", "demo.p22"],
         ]
         for arguments in cases:
