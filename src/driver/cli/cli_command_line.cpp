@@ -139,9 +139,10 @@ int run_files(cli_host& given_io, const cli_options& options,
     }
     run_progress progress;
     start_progress(progress, options, given_io, files);
-    // Messages go through the progress line, which makes room for them.
+    // Messages go through the progress line, which makes room for them; the output goes where
+    // --output says, and the parts of files read at once are laid out as it shows file text.
     cli_host io{given_io.files,
-                given_io.output,
+                target.sink(),
                 given_io.keys,
                 progress.line ? static_cast<output_sink&>(*progress.line) : given_io.errors,
                 given_io.input_is_terminal,
@@ -149,7 +150,7 @@ int run_files(cli_host& given_io, const cli_options& options,
                 given_io.outputs};
     no_keys no_waits;
     key_source& keys = options.pause ? io.keys : no_waits;
-    auto host = std::make_unique<host_context>(io.files, target.sink(), keys);
+    auto host = std::make_unique<host_context>(io.files, io.output, keys);
     host->out.set_writes_after_failure(false);
     run_status outcome;
     std::unique_ptr<command_output> output = options.format->make(options, host->out);
