@@ -9,6 +9,7 @@
 // it is whole: the path holds the old file or the new one, never half of one. The temporary name
 // is created exclusively and no link is followed to make it; one that is not committed is removed
 // when the stage ends.
+class new_file;
 class staged_output {
   public:
     staged_output() = default;
@@ -16,8 +17,11 @@ class staged_output {
     staged_output& operator=(const staged_output&) = delete;
     ~staged_output() { discard(); }
 
-    // Reserves an empty file beside `target`. None on success, else why not.
-    std::optional<std::string> reserve_file(std::string_view target);
+    // Reserves an empty file beside `target`, made with the mode a new file gets (0666 less the
+    // umask on POSIX), and with `keep` given, kept open there for writing. None on success, else
+    // why not: a target that is a folder, or that is there and is neither a file nor a link,
+    // is never replaced.
+    std::optional<std::string> reserve_file(std::string_view target, new_file* keep = nullptr);
     // Makes an empty folder beside `target`, which must be absent or an empty folder. None on
     // success, else why not; `unsuitable` tells a target that is in the way (a usage error) from
     // a failure of the system.
@@ -43,14 +47,22 @@ class new_file {
     ~new_file();
 
     std::optional<std::string> create(const std::string& path);
+    bool is_open() const { return handle_ != -1; }
     // Buffered; the first failure is kept and every write after it does nothing.
     void write(std::string_view bytes);
     // Writes out what is buffered and closes; none when every byte reached the file.
     std::optional<std::string> close();
+    // The DOS code of the first failure, 0 while there is none.
+    std::uint16_t failure_code() const { return failure_code_; }
+    std::string failure_text() const { return failure_.value_or(""); }
 
   private:
+    friend class staged_output;
     void flush();
+    void write_out(std::string_view bytes);
+    void fail(unsigned long host_error);
     std::intptr_t handle_ = -1;
     std::string buffer_;
     std::optional<std::string> failure_;
+    std::uint16_t failure_code_ = 0;
 };

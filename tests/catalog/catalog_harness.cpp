@@ -22,8 +22,9 @@ cli_run run_cli(const std::vector<std::string>& arguments, const cli_run_options
         std::vector<unsigned char>(options.standard_input.begin(), options.standard_input.end()));
     host_path_files files(standard);
     fixture::string_sink out, err;
+    if (options.output_is_terminal) out.filter = control_filter::posix_terminal;
     fixture::string_keys keys(options.keys);
-    cli_host io{files, out, keys, err, options.input_is_terminal};
+    cli_host io{files, out, keys, err, options.input_is_terminal, false, options.outputs};
     std::vector<std::string_view> views(arguments.begin(), arguments.end());
     cli_run run;
     run.status = run_cli_command_line(views, io);

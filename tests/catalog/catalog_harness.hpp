@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "host/output_file.hpp"
+
 namespace catalog_fixture {
 
 struct cli_run_options {
     std::vector<std::uint8_t> standard_input{}; // what "-" reads
     bool input_is_terminal = false;
     std::string keys{};
+    bool output_is_terminal = false; // standard output shows file text as a POSIX terminal does
+    output_files* outputs = nullptr; // what makes the file of --output; none: the host's
 };
 
 struct cli_run {

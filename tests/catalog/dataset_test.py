@@ -86,6 +86,17 @@ class in_folder(unittest.TestCase):
         with open(self.path(name), "wb") as f:
             f.write(data)
 
+    def duckdb(self, tables, *queries):
+        if not shutil.which("npm") or not shutil.which("node"):
+            self.skipTest("npm is not installed: DuckDB's @duckdb/node-api cannot be had")
+        done = subprocess.run(["node", os.path.join(SOURCE, "tests/catalog/duckdb_query.js"),
+                               TOOLS, tables, *queries], capture_output=True, text=True,
+                              timeout=120)
+        self.assertEqual(done.returncode, 0,
+                         "DuckDB did not load the tables (scripts/install_deps.sh installs "
+                         f"@duckdb/node-api in {TOOLS}): {done.stderr}")
+        return [json.loads(line) for line in done.stdout.splitlines()]
+
     def expect_nothing_left(self, *keep):
         left = sorted(set(os.listdir(self.folder)) - set(EXAMPLES) - set(keep))
         self.assertEqual(left, [], "a temporary file was left behind")
@@ -174,7 +185,6 @@ class sqlite_database(in_folder):
             ["--format=tables", "demo.p22"],
             ["--xref", "--format=sqlite", "-o", "x.db", "demo.p22"],
             ["--diff", "--format=tables", "-o", "x", "demo.p22", "demo2.p22"],
-            ["--format=json", "-o", "x.json", "demo.p22"],
             ["--format=sqlite", "-o", "x.db", "--mode=all", "demo.p22"],
         ]
         for arguments in cases:
@@ -360,17 +370,6 @@ class table_files(in_folder):
                                                          "WHERE name = 'modules' AND strict = 1"),
                          [(1,)])
 
-    def duckdb(self, tables, *queries):
-        if not shutil.which("npm") or not shutil.which("node"):
-            self.skipTest("npm is not installed: DuckDB's @duckdb/node-api cannot be had")
-        done = subprocess.run(["node", os.path.join(SOURCE, "tests/catalog/duckdb_query.js"),
-                               TOOLS, tables, *queries], capture_output=True, text=True,
-                              timeout=120)
-        self.assertEqual(done.returncode, 0,
-                         "DuckDB did not load the tables (scripts/install_deps.sh installs "
-                         f"@duckdb/node-api in {TOOLS}): {done.stderr}")
-        return [json.loads(line) for line in done.stdout.splitlines()]
-
     def test_duckdb_loads_the_tables_in_the_schemas_types(self):
         self.write_case("empty.p22", {NAME_OFFSET: b"#" * 12})
         tables = self.make(*EXAMPLES, "empty.p22")
@@ -411,6 +410,69 @@ class table_files(in_folder):
         first, second = (modules.loc[modules["nr"] == n].iloc[0] for n in (1, 2))
         self.assertEqual((first["version_major"], first["version_minor"]), (2, 1))
         self.assertEqual((second["version_major"], second["version_minor"]), (2, 10))
+
+
+class shards(in_folder):
+    """An estate split three ways with --shard: the three folders of tables, loaded side by side
+    into one database (meta once), hold what the whole estate's tables hold, table for table."""
+
+    def setUp(self):
+        super().setUp()
+        estate = self.path("estate")
+        for sub in ("a", "a/deep", "b", "c"):
+            os.makedirs(os.path.join(estate, sub))
+        for i, (folder, name) in enumerate([("a", "demo.p22"), ("a", "demo2.p22"), ("a/deep", "demo.b22"),
+                                            ("b", "demo.p22"), ("b", "demo2.p22"), ("c", "demo.p22"),
+                                            ("c", "demo.b22"), ("", "demo2.p22"), ("a/deep", "demo.p22")]):
+            shutil.copyfile(self.path(name), os.path.join(estate, folder, f"{i}-{name}"))
+        for folder, choice in (("whole", []), ("s1", ["--shard=1/3"]), ("s2", ["--shard=2/3"]),
+                               ("s3", ["--shard=3/3"])):
+            done = run(self.folder, "-r", *choice, "--format=tables", "-o", folder, "estate")
+            self.assertEqual(done.returncode, 0, done.stderr)
+        counts = [len(self.rows_of_csv(f, "files")) for f in ("s1", "s2", "s3")]
+        self.assertEqual(sum(counts), 9)
+        self.assertNotIn(0, counts, "a shard of this estate is empty: rename a library")
+
+    def rows_of_csv(self, folder, table):
+        with open(self.path(f"{folder}/{table}.csv"), newline="", encoding="utf-8") as f:
+            return list(csv.reader(f))[1:]
+
+    def test_the_shards_load_side_by_side_with_sqlite(self):
+        for folder in ("whole", "s1", "s2", "s3"):
+            with open(self.path(f"{folder}/load_sqlite.sql"), "rb") as script:
+                loaded = subprocess.run(["sqlite3", self.path(f"{folder}.db")],
+                                        cwd=self.path(folder), stdin=script, capture_output=True)
+            self.assertEqual((loaded.returncode, loaded.stderr), (0, b""), folder)
+        with sqlite3.connect(self.path("s1.db")) as db:
+            for shard in ("s2", "s3"):
+                db.execute(f"ATTACH '{self.path(shard + '.db')}' AS {shard}")
+                for table in TABLES[1:]:
+                    db.execute(f'INSERT INTO main."{table}" SELECT * FROM {shard}."{table}"')
+                db.commit()
+                db.execute(f"DETACH {shard}")
+        self.assertEqual(rows_of(self.path("s1.db"), "PRAGMA foreign_key_check"), [])
+        for table in TABLES + ["defined", "callers", "unresolved", "uncalled"]:
+            with self.subTest(table=table):
+                query = f'SELECT * FROM "{table}"'
+                self.assertEqual(sorted(rows_of(self.path("s1.db"), query), key=repr),
+                                 sorted(rows_of(self.path("whole.db"), query), key=repr))
+
+    def test_the_shards_load_side_by_side_with_duckdb(self):
+        # The first shard's script makes the tables; each other shard's own INSERTs add its rows.
+        appends = []
+        for shard in ("s2", "s3"):
+            with open(self.path(f"{shard}/load_duckdb.sql")) as f:
+                for line in f:
+                    table = re.match(r'INSERT INTO "(\w+)" SELECT \* FROM read_csv\(\'(\w+)\.csv\'', line)
+                    if table and table[1] != "meta":
+                        appends.append(line.replace(f"'{table[2]}.csv'", f"'../{shard}/{table[2]}.csv'"))
+        self.assertEqual(len(appends), 2 * (len(TABLES) - 1))
+        queries = [f'SELECT * FROM "{t}" ORDER BY ALL'
+                   for t in TABLES + ["defined", "callers", "unresolved", "uncalled"]]
+        side_by_side = self.duckdb(self.path("s1"), *appends, *queries)[len(appends):]
+        whole = self.duckdb(self.path("whole"), *queries)
+        self.assertEqual(side_by_side, whole)
+        self.assertGreater(len(whole[TABLES.index("modules")]), 9)
 
 
 if __name__ == "__main__":

@@ -6,9 +6,10 @@
 namespace fixture {
 
 // Standard output collected into a string. Writes can be made to fail with a chosen code: every
-// one, or only the nth.
+// one, or only the nth. It shows file text as `filter` says, exactly unless it plays a terminal.
 class string_sink final : public output_sink {
   public:
+    control_filter file_text_filter() const override { return filter; }
     std::uint16_t write_all(const char* bytes, std::size_t count) override {
         ++writes;
         if (fail_with != 0 && (fail_nth == 0 || fail_nth == writes)) return fail_with;
@@ -19,6 +20,7 @@ class string_sink final : public output_sink {
     std::uint16_t fail_with = 0;
     int fail_nth = 0; // 0: every write fails with fail_with
     int writes = 0;
+    control_filter filter = control_filter::exact;
 };
 
 // Keys taken from a string, one byte a key; at its end every wait ends at once. A byte 3 is Ctrl-C.

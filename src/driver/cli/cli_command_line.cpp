@@ -7,6 +7,7 @@
 #include "driver/cli/cli_options.hpp"
 #include "driver/cli/command_outputs.hpp"
 #include "driver/cli/file_jobs.hpp"
+#include "driver/cli/output_target.hpp"
 #include "driver/cli/progress_line.hpp"
 #include "failure/error_messages.hpp"
 #include "failure/key_service.hpp"
@@ -130,15 +131,23 @@ bool read_at_once(file_run& run, const std::vector<listed_file>& files, unsigned
 
 int run_files(cli_host& given_io, const cli_options& options,
               const std::vector<listed_file>& files) {
+    // An output file that cannot be made reads no file.
+    output_target target(options, given_io);
+    if (std::optional<std::string> refused = target.open()) {
+        say(given_io.errors, *refused);
+        return status_usage;
+    }
     run_progress progress;
     start_progress(progress, options, given_io, files);
-    // Messages go through the progress line, which makes room for them.
+    // Messages go through the progress line, which makes room for them; the output goes where
+    // --output says, and the parts of files read at once are laid out as it shows file text.
     cli_host io{given_io.files,
-                given_io.output,
+                target.sink(),
                 given_io.keys,
                 progress.line ? static_cast<output_sink&>(*progress.line) : given_io.errors,
                 given_io.input_is_terminal,
-                given_io.errors_on_own_terminal};
+                given_io.errors_on_own_terminal,
+                given_io.outputs};
     no_keys no_waits;
     key_source& keys = options.pause ? io.keys : no_waits;
     auto host = std::make_unique<host_context>(io.files, io.output, keys);
@@ -169,10 +178,18 @@ int run_files(cli_host& given_io, const cli_options& options,
     // A break while the last of the output was written (into a pipe that had stopped taking it,
     // say) ends the run as a break too.
     if (break_requested.load()) outcome.add(status_break);
-    if (std::uint16_t lost = host->out.first_failure()) {
-        say(io.errors, "standard output: " + failure_words(lost));
+    std::uint16_t lost = host->out.first_failure();
+    if (lost != 0) {
+        say(io.errors, target.write_failure_line(lost));
         outcome.add(status_usage);
     }
+    // The output file takes the place of the old one once every file has been tried, whatever
+    // their status; a break or a failed write leaves the old one.
+    if (outcome.status != status_break && lost == 0)
+        if (std::optional<std::string> failed = target.commit()) {
+            say(io.errors, *failed);
+            outcome.add(status_usage);
+        }
     if (outcome.status != status_break)
         if (auto remark = output->remark()) say(io.errors, *remark);
     return output->status(outcome.status);

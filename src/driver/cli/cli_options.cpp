@@ -351,6 +351,13 @@ std::optional<std::string> check_rules(const std::vector<given_option>& given,
         (!options.output || *options.output == "-" || options.output->empty()))
         return chosen_output(options) +
                " writes a file, not standard output: give it --output=FILE";
+    if (options.output && options.output->empty())
+        return std::string("invalid argument '' for '--output' (valid: a file name, or - for "
+                           "standard output)");
+    // The report's pauses wait where it is read, which a file is not.
+    if (options.pause && options.output && *options.output != "-")
+        return std::string("--pause and --output=FILE cannot be combined: the pauses wait at "
+                           "the screen, and the report goes to the file");
     if (options.command == cli_command::diff && options.files.size() != 2)
         return std::string("--diff compares two files: --diff OLD NEW");
     // Standard input can be read once: a second '-' would read it at its end, as an empty library.

@@ -218,10 +218,11 @@ constexpr option_row options[] = {
      "output",
      'o',
      "FILE",
-     in_dataset,
+     everywhere,
      {},
-     "write the catalog to FILE, which --format=sqlite and --format=tables need: the database, "
-     "or the folder of tables (absent or empty); it replaces FILE only once it is whole",
+     "write the output to FILE, not standard output ('-': standard output); FILE is replaced "
+     "once every file has been tried, and only by a whole output; --format=sqlite and "
+     "--format=tables need it: the database, or the folder of tables (absent or empty)",
      ""},
     {option_id::csv_raw,
      "csv-raw",

@@ -1,5 +1,8 @@
 #include "host/staged_output.hpp"
 
+#include "host/dos_codes.hpp"
+#include "host/dos_error.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -44,6 +47,17 @@ int each_entry(const std::string& folder, bool (*take)(const std::string& path, 
     return 0;
 }
 
+// Why `target` must not be replaced by a file, or none: a folder, or something there that is
+// neither a file nor a link (a device or a FIFO, which a rename would put aside).
+std::optional<std::string> unfit_target(const std::string& target) {
+    struct stat facts {};
+    if (lstat(target.c_str(), &facts) != 0) return std::nullopt;
+    if (S_ISDIR(facts.st_mode)) return std::string("is a folder");
+    if (!S_ISREG(facts.st_mode) && !S_ISLNK(facts.st_mode))
+        return std::string("is not a regular file");
+    return std::nullopt;
+}
+
 bool note_entry(const std::string&, void* context) {
     *static_cast<bool*>(context) = true;
     return false;
@@ -55,13 +69,17 @@ bool remove_entry(const std::string& path, void*) {
 }
 } // namespace
 
-std::optional<std::string> staged_output::reserve_file(std::string_view target) {
+std::optional<std::string> staged_output::reserve_file(std::string_view target, new_file* keep) {
     target_ = target;
+    if (auto unfit = unfit_target(target_)) return unfit;
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::string name = temporary_name(target, attempt);
         int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            close(fd);
+            if (keep)
+                keep->handle_ = fd;
+            else
+                close(fd);
             temporary_ = name;
             folder_ = false;
             return std::nullopt;
@@ -125,37 +143,57 @@ new_file::~new_file() {
     if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
+void new_file::fail(unsigned long host_error) {
+    int error = static_cast<int>(host_error);
+    failure_ = why(error);
+    failure_code_ = dos_error_of(error);
+    if (failure_code_ == 0) failure_code_ = dos_code::other_failure;
+}
+
 std::optional<std::string> new_file::create(const std::string& path) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return failure_ = why(errno);
+    if (fd < 0) {
+        fail(static_cast<unsigned long>(errno));
+        return failure_;
+    }
     handle_ = fd;
     return std::nullopt;
 }
 
 void new_file::write(std::string_view bytes) {
     if (failure_) return;
+    // A piece as large as the buffer goes out as it is, behind what the buffer holds.
+    if (bytes.size() >= 1 << 16) {
+        flush();
+        write_out(bytes);
+        return;
+    }
     buffer_.append(bytes);
     if (buffer_.size() >= 1 << 16) flush();
 }
 
 void new_file::flush() {
-    std::string_view rest = buffer_;
+    write_out(buffer_);
+    buffer_.clear();
+}
+
+void new_file::write_out(std::string_view rest) {
     while (!rest.empty() && !failure_) {
         ssize_t put = ::write(static_cast<int>(handle_), rest.data(), rest.size());
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
-            failure_ = why(put < 0 ? errno : EIO);
+            fail(static_cast<unsigned long>(put < 0 ? errno : EIO));
             break;
         }
         rest.remove_prefix(static_cast<std::size_t>(put));
     }
-    buffer_.clear();
 }
 
 std::optional<std::string> new_file::close() {
     if (handle_ < 0) return failure_ ? failure_ : std::string("not open");
     flush();
-    if (::close(static_cast<int>(handle_)) != 0 && !failure_) failure_ = why(errno);
+    if (::close(static_cast<int>(handle_)) != 0 && !failure_)
+        fail(static_cast<unsigned long>(errno));
     handle_ = -1;
     return failure_;
 }

@@ -1,5 +1,8 @@
 #include "host/staged_output.hpp"
 
+#include "host/dos_codes.hpp"
+#include "host/dos_error.hpp"
+
 #include <string>
 #include <windows.h>
 
@@ -33,6 +36,15 @@ std::string temporary_name(std::string_view target, unsigned attempt) {
            std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
 }
 
+// Why `target` must not be replaced by a file, or none: a folder, or a device name.
+std::optional<std::string> unfit_target(const std::string& target) {
+    DWORD attributes = GetFileAttributesW(wide_of(target).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::string("is a folder");
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return std::string("is not a regular file");
+    return std::nullopt;
+}
+
 // Calls `take` with each name in a folder but "." and ".."; false when the folder cannot be read.
 template <class taker> bool each_entry(const std::string& folder, taker take) {
     WIN32_FIND_DATAW found;
@@ -48,14 +60,18 @@ template <class taker> bool each_entry(const std::string& folder, taker take) {
 }
 } // namespace
 
-std::optional<std::string> staged_output::reserve_file(std::string_view target) {
+std::optional<std::string> staged_output::reserve_file(std::string_view target, new_file* keep) {
     target_ = target;
+    if (auto unfit = unfit_target(target_)) return unfit;
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::string name = temporary_name(target, attempt);
         HANDLE handle = CreateFileW(wide_of(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle);
+            if (keep)
+                keep->handle_ = reinterpret_cast<std::intptr_t>(handle);
+            else
+                CloseHandle(handle);
             temporary_ = name;
             folder_ = false;
             return std::nullopt;
@@ -125,40 +141,58 @@ new_file::~new_file() {
     if (handle_ >= 0) CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
+void new_file::fail(unsigned long host_error) {
+    DWORD error = static_cast<DWORD>(host_error);
+    failure_ = why(error);
+    failure_code_ = dos_error_of(static_cast<int>(error));
+    if (failure_code_ == 0) failure_code_ = dos_code::other_failure;
+}
+
 std::optional<std::string> new_file::create(const std::string& path) {
     HANDLE handle = CreateFileW(wide_of(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return failure_ = why(GetLastError());
+    if (handle == INVALID_HANDLE_VALUE) {
+        fail(GetLastError());
+        return failure_;
+    }
     handle_ = reinterpret_cast<std::intptr_t>(handle);
     return std::nullopt;
 }
 
 void new_file::write(std::string_view bytes) {
     if (failure_) return;
+    // A piece as large as the buffer goes out as it is, behind what the buffer holds.
+    if (bytes.size() >= 1 << 16) {
+        flush();
+        write_out(bytes);
+        return;
+    }
     buffer_.append(bytes);
     if (buffer_.size() >= 1 << 16) flush();
 }
 
 void new_file::flush() {
-    std::string_view rest = buffer_;
+    write_out(buffer_);
+    buffer_.clear();
+}
+
+void new_file::write_out(std::string_view rest) {
     while (!rest.empty() && !failure_) {
         DWORD put = 0;
         if (!WriteFile(reinterpret_cast<HANDLE>(handle_), rest.data(),
                        static_cast<DWORD>(rest.size()), &put, nullptr) ||
             put == 0) {
-            failure_ = why(GetLastError());
+            fail(GetLastError());
             break;
         }
         rest.remove_prefix(put);
     }
-    buffer_.clear();
 }
 
 std::optional<std::string> new_file::close() {
     if (handle_ < 0) return failure_ ? failure_ : std::string("not open");
     flush();
-    if (!CloseHandle(reinterpret_cast<HANDLE>(handle_)) && !failure_)
-        failure_ = why(GetLastError());
+    if (!CloseHandle(reinterpret_cast<HANDLE>(handle_)) && !failure_) fail(GetLastError());
     handle_ = -1;
     return failure_;
 }

@@ -161,13 +161,18 @@ TEST(option_rules, options_that_do_not_go_together) {
         {{"--if-removed=A", "--format=html", "a"},
          "invalid argument 'html' for '--format' with --if-removed (valid: text, json); html goes "
          "with --xref"},
-        // The formats written to a path need one, and only they take it.
+        // The formats written to a path need one; every other output takes one too.
         {{"--format=sqlite", "a"}, "--format=sqlite writes a file, not standard output"},
         {{"-ftables", "-o", "-", "a"}, "--format=tables writes a file, not standard output"},
         {{"--format=sqlite", "--output=", "a"}, "--format=sqlite writes a file, not"},
-        {{"-o", "x", "--format=csv", "a"}, "--output does not apply to --format=csv"},
-        {{"-o", "x", "a"}, "--output does not apply to the text report"},
-        {{"--xref", "-o", "x", "a"}, "--output does not apply to --xref"},
+        {{"-o", "x", "--format=csv", "a"}, ""},
+        {{"-o", "x", "a"}, ""},
+        {{"--xref", "-o", "x", "a"}, ""},
+        {{"--diff", "--output=x", "a", "b"}, ""},
+        {{"--xref", "--output=", "a"}, "invalid argument '' for '--output'"},
+        // The report's pauses wait at the screen, which a file is not.
+        {{"--pause", "-o", "x", "a"}, "--pause and --output=FILE cannot be combined"},
+        {{"--pause", "-o", "-", "a"}, ""},
         {{"--xref", "--format=sqlite", "-o", "x", "a"}, "invalid argument 'sqlite' for '--format'"},
         {{"--format=sqlite", "--pause", "-o", "x", "a"},
          "--pause does not apply to --format=sqlite"},
