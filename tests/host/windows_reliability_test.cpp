@@ -20,6 +20,7 @@
 #include "host/windows/windows_files.hpp"
 #include "library_builder.hpp"
 #include "run_in_process.hpp"
+#include "windows_tool.hpp"
 
 namespace {
 
@@ -198,69 +199,8 @@ TEST(windows_stream_reads, a_break_while_the_library_or_a_parameter_file_is_awai
 
 // --- the built tool as a process of its own, started with standard handles that are not open ---
 
-std::string tool_path() {
-    char module[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
-    std::filesystem::path here = std::filesystem::path(std::string(module, length)).parent_path();
-    return (here / RIZIZAZI_TOOL_FROM_TESTS).string();
-}
-
-struct process_result {
-    DWORD status = 0;
-    std::string output, errors;
-};
-
-std::string file_text(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-HANDLE inheritable_file(const char* name, DWORD access, DWORD disposition) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    return CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition, 0,
-                       nullptr);
-}
-
-// Runs the tool in the current directory with `arguments`. A standard handle given as `from_file`
-// is a file of this directory (standard input from "input", output to "output", errors to
-// "errors"); any other value is passed to the process as it is.
-const HANDLE from_file = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(1));
-
-process_result run_tool(const std::string& arguments, HANDLE input, HANDLE output,
-                        HANDLE errors = from_file) {
-    HANDLE opened[3] = {nullptr, nullptr, nullptr};
-    if (input == from_file)
-        input = opened[0] = inheritable_file("input", GENERIC_READ, OPEN_EXISTING);
-    if (output == from_file)
-        output = opened[1] = inheritable_file("output", GENERIC_WRITE, CREATE_ALWAYS);
-    if (errors == from_file)
-        errors = opened[2] = inheritable_file("errors", GENERIC_WRITE, CREATE_ALWAYS);
-    STARTUPINFOA start{};
-    start.cb = sizeof start;
-    start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdInput = input;
-    start.hStdOutput = output;
-    start.hStdError = errors;
-    PROCESS_INFORMATION process{};
-    std::string tool = tool_path();
-    std::string command = "\"" + tool + "\" " + arguments;
-    process_result result;
-    if (CreateProcessA(tool.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                       &start, &process)) {
-        if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0)
-            TerminateProcess(process.hProcess, 999);
-        GetExitCodeProcess(process.hProcess, &result.status);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
-    } else {
-        ADD_FAILURE() << "cannot start " << tool << ": " << GetLastError();
-    }
-    for (HANDLE handle : opened)
-        if (handle != nullptr) CloseHandle(handle);
-    if (output == opened[1]) result.output = file_text("output");
-    if (errors == opened[2]) result.errors = file_text("errors");
-    return result;
-}
+using windows_tool::from_file;
+using windows_tool::process_result;
 
 const HANDLE never_a_handle = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x7ff0));
 
@@ -271,7 +211,7 @@ TEST(windows_tool_process, a_standard_output_that_is_not_open_ends_with_a_status
     fixture::write_library(dir.path() / "small.p22", lib);
     dir.write("input", "");
     for (HANDLE output : {HANDLE{nullptr}, never_a_handle}) {
-        process_result result = run_tool("small.p22", from_file, output);
+        process_result result = windows_tool::run("small.p22", from_file, output);
         EXPECT_GT(result.status, 0u) << output;
         EXPECT_LT(result.status, 128u) << output;
         EXPECT_NE(result.errors.find("standard output"), std::string::npos) << result.errors;
@@ -285,13 +225,13 @@ TEST(windows_tool_process, a_standard_input_that_is_not_open_carries_neither_lib
         lib.entries.push_back({.name = "M" + std::to_string(100 + i)});
     fixture::write_library(dir.path() / "f1.p22", lib);
     dir.write("input", "");
-    process_result whole = run_tool("f1 /q/t", from_file, from_file);
+    process_result whole = windows_tool::run("f1 /q/t", from_file, from_file);
     ASSERT_EQ(whole.status, 0u) << whole.errors;
     for (HANDLE input : {HANDLE{nullptr}, never_a_handle}) {
-        process_result result = run_tool("f1 /q/t", input, from_file);
+        process_result result = windows_tool::run("f1 /q/t", input, from_file);
         EXPECT_EQ(result.status, 0u) << input << result.errors;
         EXPECT_EQ(result.output, whole.output) << input;
-        process_result library = run_tool("/a", input, from_file);
+        process_result library = windows_tool::run("/a", input, from_file);
         EXPECT_GT(library.status, 0u) << input;
         EXPECT_LT(library.status, 128u) << input;
     }
