@@ -1,6 +1,6 @@
 // The Windows host where the process meets an unlucky start and an impatient user: standard
-// handles that are closed or absent, and a break while a read waits on a pipe. (The console's own
-// waits need a console, which the test runs do not have.)
+// handles that are closed or absent, and a break while a read of either command line waits on a
+// pipe. (The console's own waits need a console, which the test runs do not have.)
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -10,11 +10,14 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include "driver/cli/cli_command_line.hpp"
 #include "host/break_flag.hpp"
+#include "host/cli_system_host.hpp"
 #include "host/system_host.hpp"
 #include "host/windows/windows_console.hpp"
 #include "host/windows/windows_files.hpp"
@@ -194,6 +197,45 @@ TEST(windows_stream_reads, a_break_while_the_library_or_a_parameter_file_is_awai
         input.finished();
         EXPECT_EQ(result.status, 255) << "'" << argument << "': " << result.output;
         EXPECT_EQ(result.output.find("not found"), std::string::npos) << argument;
+    }
+}
+
+// The long command line's own host, standard input an idle pipe: a break while a command waits
+// for the library there ends it with 255, and the JSON document it leaves is not closed.
+TEST(windows_stream_reads, a_break_while_the_long_command_line_waits_on_a_pipe_ends_with_255) {
+    fixture::temp_dir dir;
+    fixture::library lib;
+    lib.entries.push_back({.name = "ONE"});
+    fixture::write_library(dir.path() / "small.p22", lib);
+    const std::vector<std::vector<std::string_view>> runs = {
+        {"--format=json", "-"}, {"--format=jsonl", "-"},      {"--format=text", "-"},
+        {"--xref", "-"},        {"--diff", "small.p22", "-"}, {"--diff", "-", "small.p22"}};
+    for (const auto& arguments : runs) {
+        SCOPED_TRACE(std::string(arguments[0]) + " " + std::string(arguments[1]));
+        HANDLE output = CreateFileA("output", GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_ALWAYS, 0, nullptr);
+        HANDLE errors = CreateFileA("errors", GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_ALWAYS, 0, nullptr);
+        int status = 0;
+        {
+            standard_handle_set out(STD_OUTPUT_HANDLE, output), err(STD_ERROR_HANDLE, errors);
+            idle_standard_input input;
+            input.after_a_moment(request_break);
+            cli_system_host host;
+            cli_host io{host.files(), host.output(), host.keys(), host.errors()};
+            status = run_cli_command_line(arguments, io);
+            input.finished();
+        }
+        CloseHandle(output);
+        CloseHandle(errors);
+        EXPECT_EQ(status, 255) << windows_tool::file_text("errors");
+        std::string written = windows_tool::file_text("output");
+        if (arguments[0] == std::string_view("--format=json")) {
+            EXPECT_FALSE(written.ends_with("}\n")) << written;
+        }
+        if (arguments[0] == std::string_view("--format=jsonl")) {
+            EXPECT_EQ(written.find("\"complete\":true"), std::string::npos) << written;
+        }
     }
 }
 

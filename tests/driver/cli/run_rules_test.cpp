@@ -71,7 +71,8 @@ TEST(run_rules, every_terminal_shows_the_control_bytes_of_names_and_paths_as_mar
                                                   "2J"}}});
     lib.entries.push_back({.name = "C\x9b"
                                    "2J"});
-    fixture::write_library(dir.path() / path, lib);
+    // Made from UTF-8 (a Windows path made from bytes takes them in its ANSI code page).
+    fixture::write_library(dir.path() / std::u8string(u8"p\u0085.p22"), lib);
     lib.entries.pop_back();
     fixture::write_library(dir.path() / "other.p22", lib);
     const std::vector<std::vector<std::string>> runs = {{"--format=text"}, {"--mode=all"},
@@ -93,10 +94,11 @@ TEST(run_rules, every_terminal_shows_the_control_bytes_of_names_and_paths_as_mar
     // Into a file a catalog's name keeps its every byte, as UTF-8.
     terminal_sink file(control_filter::exact), errors(control_filter::exact);
     terminal_rule_sink out(file), err(errors);
-    EXPECT_EQ(run_into({"--format=tsv", path}, out, err).status, 0);
+    EXPECT_EQ(run_into({"--format=tsv", path}, out, err).status, 0) << errors.text;
     EXPECT_NE(file.text.find("C\xc2\x9b"
                              "2J"),
-              std::string::npos);
+              std::string::npos)
+        << file.text;
 }
 
 // A break that comes as the output is written, after the last file was read whole, still ends the
@@ -147,4 +149,24 @@ TEST(run_rules, messages_name_a_file_once_and_say_what_went_wrong) {
     EXPECT_TRUE(long_name.err.ends_with(": the name is too long\n")) << long_name.err.substr(5000);
 }
 
+} // namespace
+
+namespace {
+// Names from a list may hold any bytes: each that is not UTF-8 is its own file, kept apart by its
+// path_hex, and never the file whose name holds U+FFFD where the bytes are not UTF-8.
+TEST(run_rules, listed_names_that_are_not_utf8_name_no_other_file) {
+    fixture::temp_dir dir;
+    fixture::library lib;
+    lib.entries.push_back({.name = "REPLACED"});
+    fixture::write_library(dir.path() / "a\xef\xbf\xbd.p22", lib);
+    dir.write("names.list", std::string("a\xfe.p22\na\xff.p22\n"));
+    auto run = run_cli({"--format=jsonl", "--files-from=names.list"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.out.find("REPLACED"), std::string::npos) << run.out;
+    for (const char* hex : {"61fe2e703232", "61ff2e703232"})
+        EXPECT_NE(run.out.find(std::string("\"path_hex\":\"") + hex + "\",\"kind\":\"library\""),
+                  std::string::npos)
+            << run.out;
+    EXPECT_EQ(catalog_fixture::schema_errors(run.out, true), "");
+}
 } // namespace
