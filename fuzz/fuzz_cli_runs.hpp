@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,13 +62,19 @@ struct cli_outcome {
 // The folder the libraries are written to, made once for the process and removed at its end.
 class temporary_folder {
   public:
+    // A new folder of a name no other process took, on every host (the replay of the corpus runs
+    // under Windows too).
     temporary_folder() {
-        std::string pattern = std::filesystem::temp_directory_path() / "rizizazi-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data())) {
-            std::perror("mkdtemp");
-            std::abort();
+        std::random_device seed;
+        std::mt19937_64 pick(seed());
+        std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::error_code failure;
+            path_ = base / ("rizizazi-fuzz-" + std::to_string(pick()));
+            if (std::filesystem::create_directory(path_, failure)) return;
         }
-        path_ = pattern;
+        std::fprintf(stderr, "no temporary folder could be made in %s\n", base.string().c_str());
+        std::abort();
     }
     ~temporary_folder() {
         std::error_code ignored;
@@ -93,7 +100,7 @@ inline std::string write_library(const char* name, std::span<const std::uint8_t>
                static_cast<std::streamsize>(bytes.size()));
     file.close();
     if (!file) {
-        std::perror(path.c_str());
+        std::perror(path.string().c_str());
         std::abort();
     }
     return path.string();

@@ -24,6 +24,11 @@ struct folder_listing {
 };
 folder_listing list_folder(std::string_view path);
 
+// Whether a folder's name as given already ends where the names below it begin, so that no '/'
+// goes between them: it ends in a separator ('/', and on Windows '\\' too), or on Windows it is a
+// drive alone ("C:"), where a '/' added would name the drive's root instead of its current folder.
+bool ends_in_separator(std::string_view folder);
+
 // Whether a name is a folder, a link to one followed.
 bool names_folder(std::string_view path);
 

@@ -1,6 +1,6 @@
 // The Windows host where the process meets an unlucky start and an impatient user: standard
-// handles that are closed or absent, and a break while a read waits on a pipe. (The console's own
-// waits need a console, which the test runs do not have.)
+// handles that are closed or absent, and a break while a read of either command line waits on a
+// pipe. (The console's own waits need a console, which the test runs do not have.)
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -10,16 +10,20 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include "driver/cli/cli_command_line.hpp"
 #include "host/break_flag.hpp"
+#include "host/cli_system_host.hpp"
 #include "host/system_host.hpp"
 #include "host/windows/windows_console.hpp"
 #include "host/windows/windows_files.hpp"
 #include "library_builder.hpp"
 #include "run_in_process.hpp"
+#include "windows_tool.hpp"
 
 namespace {
 
@@ -196,71 +200,49 @@ TEST(windows_stream_reads, a_break_while_the_library_or_a_parameter_file_is_awai
     }
 }
 
+// The long command line's own host, standard input an idle pipe: a break while a command waits
+// for the library there ends it with 255, and the JSON document it leaves is not closed.
+TEST(windows_stream_reads, a_break_while_the_long_command_line_waits_on_a_pipe_ends_with_255) {
+    fixture::temp_dir dir;
+    fixture::library lib;
+    lib.entries.push_back({.name = "ONE"});
+    fixture::write_library(dir.path() / "small.p22", lib);
+    const std::vector<std::vector<std::string_view>> runs = {
+        {"--format=json", "-"}, {"--format=jsonl", "-"},      {"--format=text", "-"},
+        {"--xref", "-"},        {"--diff", "small.p22", "-"}, {"--diff", "-", "small.p22"}};
+    for (const auto& arguments : runs) {
+        SCOPED_TRACE(std::string(arguments[0]) + " " + std::string(arguments[1]));
+        HANDLE output = CreateFileA("output", GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_ALWAYS, 0, nullptr);
+        HANDLE errors = CreateFileA("errors", GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_ALWAYS, 0, nullptr);
+        int status = 0;
+        {
+            standard_handle_set out(STD_OUTPUT_HANDLE, output), err(STD_ERROR_HANDLE, errors);
+            idle_standard_input input;
+            input.after_a_moment(request_break);
+            cli_system_host host;
+            cli_host io{host.files(), host.output(), host.keys(), host.errors()};
+            status = run_cli_command_line(arguments, io);
+            input.finished();
+        }
+        CloseHandle(output);
+        CloseHandle(errors);
+        EXPECT_EQ(status, 255) << windows_tool::file_text("errors");
+        std::string written = windows_tool::file_text("output");
+        if (arguments[0] == std::string_view("--format=json")) {
+            EXPECT_FALSE(written.ends_with("}\n")) << written;
+        }
+        if (arguments[0] == std::string_view("--format=jsonl")) {
+            EXPECT_EQ(written.find("\"complete\":true"), std::string::npos) << written;
+        }
+    }
+}
+
 // --- the built tool as a process of its own, started with standard handles that are not open ---
 
-std::string tool_path() {
-    char module[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
-    std::filesystem::path here = std::filesystem::path(std::string(module, length)).parent_path();
-    return (here / RIZIZAZI_TOOL_FROM_TESTS).string();
-}
-
-struct process_result {
-    DWORD status = 0;
-    std::string output, errors;
-};
-
-std::string file_text(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-HANDLE inheritable_file(const char* name, DWORD access, DWORD disposition) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    return CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition, 0,
-                       nullptr);
-}
-
-// Runs the tool in the current directory with `arguments`. A standard handle given as `from_file`
-// is a file of this directory (standard input from "input", output to "output", errors to
-// "errors"); any other value is passed to the process as it is.
-const HANDLE from_file = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(1));
-
-process_result run_tool(const std::string& arguments, HANDLE input, HANDLE output,
-                        HANDLE errors = from_file) {
-    HANDLE opened[3] = {nullptr, nullptr, nullptr};
-    if (input == from_file)
-        input = opened[0] = inheritable_file("input", GENERIC_READ, OPEN_EXISTING);
-    if (output == from_file)
-        output = opened[1] = inheritable_file("output", GENERIC_WRITE, CREATE_ALWAYS);
-    if (errors == from_file)
-        errors = opened[2] = inheritable_file("errors", GENERIC_WRITE, CREATE_ALWAYS);
-    STARTUPINFOA start{};
-    start.cb = sizeof start;
-    start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdInput = input;
-    start.hStdOutput = output;
-    start.hStdError = errors;
-    PROCESS_INFORMATION process{};
-    std::string tool = tool_path();
-    std::string command = "\"" + tool + "\" " + arguments;
-    process_result result;
-    if (CreateProcessA(tool.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                       &start, &process)) {
-        if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0)
-            TerminateProcess(process.hProcess, 999);
-        GetExitCodeProcess(process.hProcess, &result.status);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
-    } else {
-        ADD_FAILURE() << "cannot start " << tool << ": " << GetLastError();
-    }
-    for (HANDLE handle : opened)
-        if (handle != nullptr) CloseHandle(handle);
-    if (output == opened[1]) result.output = file_text("output");
-    if (errors == opened[2]) result.errors = file_text("errors");
-    return result;
-}
+using windows_tool::from_file;
+using windows_tool::process_result;
 
 const HANDLE never_a_handle = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x7ff0));
 
@@ -271,7 +253,7 @@ TEST(windows_tool_process, a_standard_output_that_is_not_open_ends_with_a_status
     fixture::write_library(dir.path() / "small.p22", lib);
     dir.write("input", "");
     for (HANDLE output : {HANDLE{nullptr}, never_a_handle}) {
-        process_result result = run_tool("small.p22", from_file, output);
+        process_result result = windows_tool::run("small.p22", from_file, output);
         EXPECT_GT(result.status, 0u) << output;
         EXPECT_LT(result.status, 128u) << output;
         EXPECT_NE(result.errors.find("standard output"), std::string::npos) << result.errors;
@@ -285,13 +267,13 @@ TEST(windows_tool_process, a_standard_input_that_is_not_open_carries_neither_lib
         lib.entries.push_back({.name = "M" + std::to_string(100 + i)});
     fixture::write_library(dir.path() / "f1.p22", lib);
     dir.write("input", "");
-    process_result whole = run_tool("f1 /q/t", from_file, from_file);
+    process_result whole = windows_tool::run("f1 /q/t", from_file, from_file);
     ASSERT_EQ(whole.status, 0u) << whole.errors;
     for (HANDLE input : {HANDLE{nullptr}, never_a_handle}) {
-        process_result result = run_tool("f1 /q/t", input, from_file);
+        process_result result = windows_tool::run("f1 /q/t", input, from_file);
         EXPECT_EQ(result.status, 0u) << input << result.errors;
         EXPECT_EQ(result.output, whole.output) << input;
-        process_result library = run_tool("/a", input, from_file);
+        process_result library = windows_tool::run("/a", input, from_file);
         EXPECT_GT(library.status, 0u) << input;
         EXPECT_LT(library.status, 128u) << input;
     }

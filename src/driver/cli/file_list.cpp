@@ -25,7 +25,7 @@ struct name_filter {
 };
 
 // Every file below `folder` that the filter takes, and every folder below it that could not be
-// read, as paths under `prefix` (the folder as given, with one '/').
+// read, as paths under `prefix` (the folder as given, with one separator).
 void walk_folder(const std::string& folder, const std::string& prefix, const name_filter& filter,
                  std::vector<listed_file>& found) {
     folder_listing listing = list_folder(folder);
@@ -48,7 +48,7 @@ void add_operand(const std::string& operand, const file_list_request& request,
         files.push_back({operand, 0, 0});
         return;
     }
-    std::string prefix = operand.ends_with('/') ? operand : operand + "/";
+    std::string prefix = ends_in_separator(operand) ? operand : operand + "/";
     std::vector<listed_file> found;
     name_filter filter{request.includes, request.excludes};
     walk_folder(operand, prefix, filter, found);

@@ -67,3 +67,7 @@ std::int64_t regular_file_size(std::string_view path) {
     if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
     return static_cast<std::int64_t>(info.st_size);
 }
+
+bool ends_in_separator(std::string_view folder) {
+    return folder.ends_with('/');
+}

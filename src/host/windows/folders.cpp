@@ -58,7 +58,7 @@ std::uint16_t code_of(DWORD failure) {
 folder_listing list_folder(std::string_view path) {
     folder_listing listing;
     std::wstring folder = wide_of(path);
-    if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+    if (!folder.empty() && !ends_in_separator(path)) folder += L'\\';
     WIN32_FIND_DATAW found{};
     HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
@@ -90,4 +90,10 @@ std::int64_t regular_file_size(std::string_view path) {
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
     return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
                                      data.nFileSizeLow);
+}
+
+bool ends_in_separator(std::string_view folder) {
+    if (folder.ends_with('/') || folder.ends_with('\\')) return true;
+    return folder.size() == 2 && folder[1] == ':' &&
+           ((folder[0] >= 'A' && folder[0] <= 'Z') || (folder[0] >= 'a' && folder[0] <= 'z'));
 }

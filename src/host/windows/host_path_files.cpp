@@ -27,6 +27,23 @@ std::string utf8_of(const wchar_t* text, int length) {
     return utf8;
 }
 
+bool is_utf8(std::string_view text) {
+    return text.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                               static_cast<int>(text.size()), nullptr, 0) > 0;
+}
+
+// Whether a part of a name between separators is longer than any file system of Windows lets a
+// name be (255 UTF-16 units), which some report as a name not found instead.
+bool has_part_too_long(std::wstring_view name) {
+    constexpr std::size_t longest_part = 255;
+    std::size_t part = 0;
+    for (wchar_t c : name) {
+        part = c == L'\\' || c == L'/' ? 0 : part + 1;
+        if (part > longest_part) return true;
+    }
+    return false;
+}
+
 open_refusal refusal_of(DWORD failure) {
     switch (failure) {
     case ERROR_FILE_NOT_FOUND:
@@ -49,7 +66,19 @@ opened_facts host_path_files::standard_input_facts() {
 
 std::unique_ptr<file_backend> host_path_files::open_host_name(std::string_view host_name,
                                                               std::uint16_t& error) {
+    // A name that is not UTF-8 names no file: its wide text would have U+FFFD where its bytes
+    // were, and so name another file, should one be called that.
+    if (!is_utf8(host_name)) {
+        refusal_ = open_refusal::not_found;
+        error = dos_code::file_not_found;
+        return nullptr;
+    }
     std::wstring name = wide_of(host_name);
+    if (has_part_too_long(name)) {
+        refusal_ = open_refusal::other;
+        error = dos_code::name_too_long;
+        return nullptr;
+    }
     DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         refusal_ = open_refusal::folder;

@@ -63,6 +63,24 @@ class windows_file final : public file_backend {
         }
         return answer.QuadPart;
     }
+    // A disk file's size and time of its last write, so that a walk can tell whether another
+    // program changed it while it was read; a stream has neither.
+    file_version version(std::uint16_t& error) override {
+        if (!disk_) return {};
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(handle_, &info)) {
+            error = last_dos_error();
+            return {};
+        }
+        auto wide = [](DWORD high, DWORD low) {
+            return static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
+        };
+        // FILETIME counts 100 ns from 1601; from 1970 in nanoseconds, as on POSIX.
+        constexpr std::int64_t from_1601_to_1970 = 116444736000000000;
+        std::int64_t written =
+            wide(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+        return {wide(info.nFileSizeHigh, info.nFileSizeLow), (written - from_1601_to_1970) * 100};
+    }
     void seek(std::int64_t position, std::int64_t current, std::uint16_t& error) override {
         if (disk_) {
             LARGE_INTEGER where{};

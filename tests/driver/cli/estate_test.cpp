@@ -48,17 +48,24 @@ void write_text(const fs::path& path, const std::string& text) {
 }
 
 // An estate: libraries at several depths, names whose byte order differs from a folder-by-folder
-// order ("a-b" before "a/"), a file of another kind, and the links and specials a walk passes
-// over or follows.
+// order ("a-b" before "a/"), and files of another kind.
 struct estate {
     fixture::temp_dir dir;
     estate() {
         fs::path top = dir.path() / "est";
         fs::create_directories(top / "a" / "deep");
         fs::create_directories(top / "b");
-        for (const char* name : {"a-b.T22", "a/x.P22", "a/deep/q.p22", "b/Z.p22", "b/notes.txt"})
+        for (const char* name :
+             {"a-b.T22", "a/x.P22", "a/deep/q.p22", "b/Z.p22", "b/notes.txt", "b/yy.P22"})
             fixture::write_library(top / name, small_library(1));
         fixture::write_library(dir.path() / "outside.p22", small_library(2));
+    }
+};
+
+// The same estate with the links and specials a walk passes over or follows.
+struct linked_estate : estate {
+    linked_estate() {
+        fs::path top = dir.path() / "est";
         fs::create_directory_symlink("a", top / "link-to-a");
         fs::create_symlink("../outside.p22", top / "link.p22");
         fs::create_symlink("nowhere.p22", top / "broken.p22");
@@ -66,16 +73,16 @@ struct estate {
     }
 };
 
+const char* const no_links_here = "wine cannot make symbolic links";
+
 TEST(estate, a_folder_is_its_files_in_byte_order_of_their_paths) {
-    if (fixture::windows_host)
-        GTEST_SKIP() << "the Windows host's folder walk and lists are not yet tried under wine";
     estate e;
     const std::vector<std::string> below = {"a-b.T22", "a/deep/q.p22", "a/x.P22", "b/Z.p22",
-                                            "link.p22"};
+                                            "b/yy.P22"};
     struct {
         std::string operand;
         std::string prefix;
-    } cases[] = {{"est", "est/"}, {"est/", "est/"}, {"est-link", "est-link/"}};
+    } cases[] = {{"est", "est/"}, {"est/", "est/"}, {"./est", "./est/"}};
     for (const auto& c : cases) {
         auto run = run_cli({"-r", "-fjsonl", c.operand});
         EXPECT_EQ(run.status, 0) << run.err;
@@ -88,12 +95,48 @@ TEST(estate, a_folder_is_its_files_in_byte_order_of_their_paths) {
     auto run = run_cli({"--recursive", "-fjsonl", "est/b", "est/b/notes.txt", "est/a/deep"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(file_paths(run.out),
-              (std::vector<std::string>{"est/b/Z.p22", "est/b/notes.txt", "est/a/deep/q.p22"}));
+              (std::vector<std::string>{"est/b/Z.p22", "est/b/yy.P22", "est/b/notes.txt",
+                                        "est/a/deep/q.p22"}));
+}
+
+// On Windows a backslash ends a folder's name as a slash does, and a drive alone names its
+// current folder, so neither gets a '/' added.
+TEST(estate, a_windows_folder_that_ends_in_a_separator_gets_none_added) {
+    if (!fixture::windows_host) GTEST_SKIP() << "a backslash is a separator on Windows only";
+    estate e;
+    auto run = run_cli({"-r", "-fjsonl", "est\\b\\", "est\\a"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(file_paths(run.out),
+              (std::vector<std::string>{"est\\\\b\\\\Z.p22", "est\\\\b\\\\yy.P22",
+                                        "est\\\\a/deep/q.p22", "est\\\\a/x.P22"}));
+    fs::path drive = fs::current_path().root_name();
+    fs::path kept = fs::current_path();
+    fs::current_path(e.dir.path() / "est" / "b");
+    run = run_cli({"-r", "-fjsonl", drive.string()});
+    fs::current_path(kept);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(file_paths(run.out),
+              (std::vector<std::string>{drive.string() + "Z.p22", drive.string() + "yy.P22"}));
+}
+
+// An operand that is a link to a folder is followed; below it a link to a file is taken, a link
+// to a folder and a broken link are not.
+TEST(estate, links_below_a_folder_lead_to_files_only) {
+    if (fixture::windows_host) GTEST_SKIP() << no_links_here;
+    linked_estate e;
+    const std::vector<std::string> below = {"a-b.T22", "a/deep/q.p22", "a/x.P22",
+                                            "b/Z.p22", "b/yy.P22",     "link.p22"};
+    for (const char* operand : {"est", "est-link"}) {
+        auto run = run_cli({"-r", "-fjsonl", operand});
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::vector<std::string> expected;
+        for (const std::string& name : below)
+            expected.push_back(std::string(operand) + "/" + name);
+        EXPECT_EQ(file_paths(run.out), expected) << operand;
+    }
 }
 
 TEST(estate, globs_choose_the_files_below_a_folder) {
-    if (fixture::windows_host)
-        GTEST_SKIP() << "the Windows host's folder walk and lists are not yet tried under wine";
     estate e;
     struct {
         std::vector<std::string> options;
@@ -101,7 +144,7 @@ TEST(estate, globs_choose_the_files_below_a_folder) {
     } cases[] = {
         {{"--include=*.TXT"}, {"est/b/notes.txt"}},
         {{"--include=*.txt", "--include=[xz]*"}, {"est/a/x.P22", "est/b/Z.p22", "est/b/notes.txt"}},
-        {{"--exclude=*.t22", "--exclude=?.p22"}, {"est/link.p22"}},
+        {{"--exclude=*.t22", "--exclude=?.p22"}, {"est/b/yy.P22"}},
         {{"--include=*", "--exclude=*.p22"}, {"est/a-b.T22", "est/b/notes.txt"}},
     };
     for (const auto& c : cases) {
@@ -119,8 +162,6 @@ TEST(estate, globs_choose_the_files_below_a_folder) {
 }
 
 TEST(estate, an_unreadable_folder_is_its_error_and_the_run_goes_on) {
-    if (fixture::windows_host)
-        GTEST_SKIP() << "the Windows host's folder walk and lists are not yet tried under wine";
     estate e;
     fs::path locked = e.dir.path() / "est" / "b";
     fs::permissions(locked, fs::perms::none);
@@ -132,9 +173,8 @@ TEST(estate, an_unreadable_folder_is_its_error_and_the_run_goes_on) {
     }
     auto jsonl = run_cli({"-r", "-fjsonl", "est"});
     EXPECT_EQ(jsonl.status, 1);
-    EXPECT_EQ(file_paths(jsonl.out),
-              (std::vector<std::string>{"est/a-b.T22", "est/a/deep/q.p22", "est/a/x.P22", "est/b",
-                                        "est/link.p22"}));
+    EXPECT_EQ(file_paths(jsonl.out), (std::vector<std::string>{"est/a-b.T22", "est/a/deep/q.p22",
+                                                               "est/a/x.P22", "est/b"}));
     EXPECT_NE(jsonl.out.find("{\"record\":\"error\",\"path\":\"est/b\""), std::string::npos);
     EXPECT_EQ(jsonl.err, "rizizazi: est/b: the folder cannot be read: File access denied\n");
     for (const char* format : {"--format=text", "--xref"}) {
@@ -148,8 +188,6 @@ TEST(estate, an_unreadable_folder_is_its_error_and_the_run_goes_on) {
 }
 
 TEST(estate, a_folder_without_r_and_the_options_diff_refuses) {
-    if (fixture::windows_host)
-        GTEST_SKIP() << "the Windows host's folder walk and lists are not yet tried under wine";
     estate e;
     auto run = run_cli({"-fjsonl", "est"});
     EXPECT_EQ(run.status, 2);
@@ -170,15 +208,14 @@ TEST(estate, a_folder_without_r_and_the_options_diff_refuses) {
 }
 
 TEST(estate, lists_name_files_after_the_operands_in_the_order_of_the_options) {
-    if (fixture::windows_host)
-        GTEST_SKIP() << "the Windows host's folder walk and lists are not yet tried under wine";
     estate e;
     write_text(e.dir.path() / "one.list", "est/a/x.P22\r\n\n\nest/b\r\nest/a-b.T22");
     write_text(e.dir.path() / "two.list", std::string("est/b/Z.p22\0\0est/a/deep/q.p22\0", 31));
     auto run = run_cli({"-r", "-fjsonl", "--files-from=one.list", "outside.p22"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(file_paths(run.out), (std::vector<std::string>{"outside.p22", "est/a/x.P22",
-                                                             "est/b/Z.p22", "est/a-b.T22"}));
+    EXPECT_EQ(file_paths(run.out),
+              (std::vector<std::string>{"outside.p22", "est/a/x.P22", "est/b/Z.p22", "est/b/yy.P22",
+                                        "est/a-b.T22"}));
     run = run_cli({"-0", "-fjsonl", "--files-from", "two.list"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(file_paths(run.out), (std::vector<std::string>{"est/b/Z.p22", "est/a/deep/q.p22"}));
@@ -200,8 +237,6 @@ TEST(estate, lists_name_files_after_the_operands_in_the_order_of_the_options) {
 }
 
 TEST(estate, an_empty_list_is_an_empty_catalog_and_reads_no_standard_input) {
-    if (fixture::windows_host)
-        GTEST_SKIP() << "the Windows host's folder walk and lists are not yet tried under wine";
     estate e;
     write_text(e.dir.path() / "empty.list", "\n\r\n");
     std::vector<std::uint8_t> library = fixture::library_bytes(small_library(1));
@@ -218,8 +253,6 @@ TEST(estate, an_empty_list_is_an_empty_catalog_and_reads_no_standard_input) {
 // The shards of a list share it out, each file in exactly one, and each keeps its place in the
 // whole list.
 TEST(estate, shards_share_the_list_and_keep_each_files_place) {
-    if (fixture::windows_host)
-        GTEST_SKIP() << "the Windows host's folder walk and lists are not yet tried under wine";
     estate e;
     memory_file_system standard;
     host_path_files files(standard);
@@ -350,8 +383,6 @@ TEST(estate, a_files_output_beyond_memory_is_held_in_a_temporary_file) {
 // A library whose catalog is larger than a file's share of memory: the same bytes with -j, no
 // temporary file left behind, and a temporary folder that cannot take it is status 2.
 TEST(estate, a_large_part_passes_through_the_temporary_folder) {
-    // The Windows host takes its temporary folder from the system, not from TMPDIR.
-    if (fixture::windows_host) GTEST_SKIP() << "the temporary folder is TMPDIR on POSIX hosts";
     fixture::temp_dir dir;
     fixture::library big;
     for (int i = 0; i < 16000; ++i)
