@@ -7,15 +7,6 @@
 #include <cstring>
 
 namespace {
-bool leap_year(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int days_in_month(int year, int month) {
-    constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && leap_year(year) ? 29 : days[month - 1];
-}
-
 void put_utf8(std::string& text, std::uint32_t code_point) {
     if (code_point < 0x80) {
         text += static_cast<char>(code_point);
@@ -50,11 +41,16 @@ std::size_t utf8_sequence(std::string_view bytes) {
 }
 } // namespace
 
+// Every record asks this of two dates, several times over: a table and no division. The years
+// the word holds are 1900 to 2027, in which 1900 is the one year divisible by four that is not a
+// leap year (2000 is one).
 bool calendar_day(std::uint16_t date) {
     unsigned years = date >> 9, month = date >> 5 & 0xF, day = date & 0x1F;
-    return month >= 1 && month <= 12 && day >= 1 &&
-           day <= static_cast<unsigned>(
-                      days_in_month(static_cast<int>(1900 + years), static_cast<int>(month)));
+    // The days of each month, February's in a leap year; none in the month numbers 0 and 13-15.
+    constexpr std::uint8_t days[16] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31, 0, 0, 0};
+    bool leap = years % 4 == 0 && years != 0;
+    unsigned last = days[month] - (month == 2 && !leap ? 1u : 0u);
+    return day >= 1 && day <= last;
 }
 
 bool time_of_day(std::uint16_t time) {
