@@ -6,6 +6,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 void put_utf8(std::string& text, std::uint32_t code_point) {
     if (code_point < 0x80) {
@@ -145,6 +149,25 @@ char* put_param_class_name(char* into, unsigned param_class) {
     return put_decimal(into + param_class_prefix.size(), param_class);
 }
 
+#if defined(__SSE2__)
+// Every module record holds two digests: the 32 digits are made in two vectors. Each byte's high
+// and low halves are set side by side, in the order of the text, and each half becomes '0' to '9'
+// or, above 9, 'a' to 'f' (39 further on).
+char* put_digest_text(char* into, const unsigned char (&digest)[16]) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digest));
+    __m128i fifteen = _mm_set1_epi8(0x0F);
+    __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), fifteen);
+    __m128i low = _mm_and_si128(bytes, fifteen);
+    auto digits = [](__m128i halves) {
+        __m128i letters =
+            _mm_and_si128(_mm_cmpgt_epi8(halves, _mm_set1_epi8(9)), _mm_set1_epi8(39));
+        return _mm_add_epi8(_mm_add_epi8(halves, _mm_set1_epi8('0')), letters);
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(into), digits(_mm_unpacklo_epi8(high, low)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(into + 16), digits(_mm_unpackhi_epi8(high, low)));
+    return into + 32;
+}
+#else
 char* put_digest_text(char* into, const unsigned char (&digest)[16]) {
     static constexpr auto pairs = [] {
         std::array<char, 512> text{};
@@ -156,6 +179,7 @@ char* put_digest_text(char* into, const unsigned char (&digest)[16]) {
         std::memcpy(into + 2 * i, pairs.data() + 2 * digest[i], 2);
     return into + 32;
 }
+#endif
 
 field_text digest_text(const unsigned char (&digest)[16]) {
     field_text text;
