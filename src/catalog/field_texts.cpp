@@ -6,16 +6,11 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
-bool leap_year(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int days_in_month(int year, int month) {
-    constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && leap_year(year) ? 29 : days[month - 1];
-}
-
 void put_utf8(std::string& text, std::uint32_t code_point) {
     if (code_point < 0x80) {
         text += static_cast<char>(code_point);
@@ -50,11 +45,16 @@ std::size_t utf8_sequence(std::string_view bytes) {
 }
 } // namespace
 
+// Every record asks this of two dates, several times over: a table and no division. The years
+// the word holds are 1900 to 2027, in which 1900 is the one year divisible by four that is not a
+// leap year (2000 is one).
 bool calendar_day(std::uint16_t date) {
     unsigned years = date >> 9, month = date >> 5 & 0xF, day = date & 0x1F;
-    return month >= 1 && month <= 12 && day >= 1 &&
-           day <= static_cast<unsigned>(
-                      days_in_month(static_cast<int>(1900 + years), static_cast<int>(month)));
+    // The days of each month, February's in a leap year; none in the month numbers 0 and 13-15.
+    constexpr std::uint8_t days[16] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31, 0, 0, 0};
+    bool leap = years % 4 == 0 && years != 0;
+    unsigned last = days[month] - (month == 2 && !leap ? 1u : 0u);
+    return day >= 1 && day <= last;
 }
 
 bool time_of_day(std::uint16_t time) {
@@ -149,6 +149,25 @@ char* put_param_class_name(char* into, unsigned param_class) {
     return put_decimal(into + param_class_prefix.size(), param_class);
 }
 
+#if defined(__SSE2__)
+// Every module record holds two digests: the 32 digits are made in two vectors. Each byte's high
+// and low halves are set side by side, in the order of the text, and each half becomes '0' to '9'
+// or, above 9, 'a' to 'f' (39 further on).
+char* put_digest_text(char* into, const unsigned char (&digest)[16]) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digest));
+    __m128i fifteen = _mm_set1_epi8(0x0F);
+    __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), fifteen);
+    __m128i low = _mm_and_si128(bytes, fifteen);
+    auto digits = [](__m128i halves) {
+        __m128i letters =
+            _mm_and_si128(_mm_cmpgt_epi8(halves, _mm_set1_epi8(9)), _mm_set1_epi8(39));
+        return _mm_add_epi8(_mm_add_epi8(halves, _mm_set1_epi8('0')), letters);
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(into), digits(_mm_unpacklo_epi8(high, low)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(into + 16), digits(_mm_unpackhi_epi8(high, low)));
+    return into + 32;
+}
+#else
 char* put_digest_text(char* into, const unsigned char (&digest)[16]) {
     static constexpr auto pairs = [] {
         std::array<char, 512> text{};
@@ -160,6 +179,7 @@ char* put_digest_text(char* into, const unsigned char (&digest)[16]) {
         std::memcpy(into + 2 * i, pairs.data() + 2 * digest[i], 2);
     return into + 32;
 }
+#endif
 
 field_text digest_text(const unsigned char (&digest)[16]) {
     field_text text;

@@ -11,7 +11,7 @@
 bool digest_whole_file(host_context& host, raw_file& file, unsigned char (&into)[16]) {
     digest_stream stream(fastest_digest_path());
     for (;;) {
-        std::span<const unsigned char> piece = file.read_span(host, raw_file::window_size);
+        std::span<const unsigned char> piece = file.read_rest(host);
         if (piece.empty()) break;
         stream.update(piece.data(), piece.size());
     }

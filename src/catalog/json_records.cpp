@@ -223,8 +223,8 @@ constexpr std::size_t members_bound(std::size_t first, std::size_t last) {
 }
 
 // A member whose value is a number, a boolean or a text of the catalog's own making, laid out
-// from the table's decoding.
-char* put_typed_value(char* at, const field_value& value) {
+// from the table's decoding: for a member that is not laid out by hand (today every member is).
+[[maybe_unused]] char* put_typed_value(char* at, const field_value& value) {
     switch (value.what) {
     case field_value::kind::integer:
         return put_decimal(at, value.number);
@@ -276,6 +276,16 @@ template <std::size_t place>
     } else if constexpr (field.name == "version") {
         return named ? put_point_number(at, d.version_major, d.version_minor)
                      : put_fixed(at, "null");
+    } else if constexpr (field.name == "version_major") {
+        return named ? put_unsigned(at, d.version_major) : put_fixed(at, "null");
+    } else if constexpr (field.name == "version_minor") {
+        return named ? put_unsigned(at, d.version_minor) : put_fixed(at, "null");
+    } else if constexpr (field.name == "compiler_id") {
+        return named ? put_unsigned(at, compiler_bits(d.compiler_id)) : put_fixed(at, "null");
+    } else if constexpr (field.name == "release_major") {
+        return named ? put_unsigned(at, d.release_major) : put_fixed(at, "null");
+    } else if constexpr (field.name == "release_minor") {
+        return named ? put_unsigned(at, d.release_minor) : put_fixed(at, "null");
     } else if constexpr (field.name == "compiler") {
         return named ? put_padded(at, quoted_compilers[compiler_bits(d.compiler_id)])
                      : put_fixed(at, "null");

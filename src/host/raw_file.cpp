@@ -172,6 +172,15 @@ std::span<const unsigned char> raw_file::read_span(host_context& host, std::size
     return {start, piece};
 }
 
+std::span<const unsigned char> raw_file::read_rest(host_context& host) {
+    if (!usable(host)) return {};
+    if (next_ == end_ && !fill(host)) return {};
+    auto* start = reinterpret_cast<const unsigned char*>(data_ + next_);
+    std::size_t piece = end_ - next_;
+    next_ = end_;
+    return {start, piece};
+}
+
 std::int64_t raw_file::position_slow(host_context& host) {
     if (!usable(host)) return 0;
     return buffer_start_ + static_cast<std::int64_t>(next_);

@@ -66,6 +66,10 @@ class raw_file {
     }
     // Up to `most` bytes straight from the buffer, refilled once when empty; empty at the end.
     std::span<const unsigned char> read_span(host_context& host, std::size_t most);
+    // Every byte left in the buffer, refilled once when empty; empty at the end. No prefetch is
+    // asked for: a reader that goes through the bytes in order, as they lie, is followed by the
+    // processor's own prefetcher.
+    std::span<const unsigned char> read_rest(host_context& host);
     std::int64_t position(host_context& host) {
         if (backend_) return buffer_start_ + static_cast<std::int64_t>(next_);
         return position_slow(host);

@@ -1,11 +1,14 @@
 // Every path of the code digest against the baseline build of the same hash, on random bytes of
-// every length up to a few stripes past the long-input threshold and at every alignment.
+// every length up to a few stripes past the long-input threshold and at every alignment; and the
+// digest as text.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "catalog/code_digest.hpp"
+#include "catalog/field_texts.hpp"
 
 namespace {
 
@@ -37,6 +40,24 @@ TEST(code_digest, every_path_gives_the_baseline_value) {
 TEST(code_digest, the_fastest_path_runs_here) {
     EXPECT_TRUE(digest_path_runs(fastest_digest_path()));
     EXPECT_TRUE(digest_path_runs(digest_path::baseline));
+}
+
+// Digests in lower-case hex, two digits a byte in the bytes' order: every byte value, and each
+// half on either side of the step from '9' to 'a'.
+TEST(code_digest, its_text_is_every_byte_in_lower_case_hex) {
+    for (unsigned first = 0; first < 256; first += 16) {
+        unsigned char digest[16];
+        std::string want;
+        for (unsigned i = 0; i < 16; ++i) {
+            digest[i] = static_cast<unsigned char>(first + i);
+            want += "0123456789abcdef"[digest[i] >> 4];
+            want += "0123456789abcdef"[digest[i] & 15];
+        }
+        EXPECT_EQ(std::string(digest_text(digest).view()), want);
+    }
+    const unsigned char edges[16] = {0x09, 0x0A, 0x90, 0xA0, 0x9A, 0xA9, 0xFF, 0x00,
+                                     0x0F, 0xF0, 0x99, 0xAA, 0x19, 0x1A, 0x91, 0xA1};
+    EXPECT_EQ(std::string(digest_text(edges).view()), "090a90a09aa9ff000ff099aa191a91a1");
 }
 
 } // namespace

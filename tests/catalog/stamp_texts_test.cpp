@@ -2,6 +2,7 @@
 // stored, and a timestamp only where both are valid.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -43,5 +44,15 @@ TEST(stamp_texts, dates_times_and_timestamps_apart) {
         EXPECT_EQ(std::string(time_text(c.time).view()), c.time_text);
         EXPECT_EQ(text_of(stamp_text(c.date, c.time)), c.stamp);
         EXPECT_EQ(calendar_day(c.date), c.date_text.has_value());
+    }
+}
+
+// Every date word against the calendar's own rule, leap years and all.
+TEST(stamp_texts, every_date_word_is_a_calendar_day_exactly_when_the_calendar_has_it) {
+    for (unsigned word = 0; word <= 0xFFFF; ++word) {
+        std::chrono::year_month_day day{std::chrono::year(1900 + static_cast<int>(word >> 9)),
+                                        std::chrono::month(word >> 5 & 0xF),
+                                        std::chrono::day(word & 0x1F)};
+        ASSERT_EQ(calendar_day(static_cast<std::uint16_t>(word)), day.ok()) << word;
     }
 }

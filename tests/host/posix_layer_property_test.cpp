@@ -163,7 +163,10 @@ struct walk {
             read(random.one_in(3) ? random.up_to(16) : random.up_to(3 * b));
             break;
         case 1:
-            read_span(1 + random.up_to(b + 100));
+            if (random.one_in(4))
+                read_rest();
+            else
+                read_span(1 + random.up_to(b + 100));
             break;
         case 2:
             seek();
@@ -211,6 +214,15 @@ struct walk {
         EXPECT_LE(static_cast<std::int64_t>(got.size()), most);
         if (!host.pending.is_set()) {
             EXPECT_EQ(got.empty(), model.left() == 0) << "a span at " << model.position;
+        }
+        model.position += static_cast<std::int64_t>(got.size());
+    }
+
+    void read_rest() {
+        std::span<const unsigned char> got = file.read_rest(host);
+        EXPECT_TRUE(model.are_bytes_here(got.data(), got.size()));
+        if (!host.pending.is_set()) {
+            EXPECT_EQ(got.empty(), model.left() == 0) << "the rest at " << model.position;
         }
         model.position += static_cast<std::int64_t>(got.size());
     }
