@@ -12,9 +12,8 @@ namespace {
 // One object per line: a file record before the file's modules, a module record per module, and
 // the record that closes the file: its error record where it has one, else its file_end record
 // with what is known of it once it has been walked. Every record after the file's names the
-// file's path. The
-// last line is the end record, written only when every file given has been tried: a stream
-// without it was cut.
+// file's path. The last line is the end record, written only when every file given has been
+// tried: a stream without it was cut.
 class json_lines final : public catalog_writer {
   public:
     explicit json_lines(console_output& out) : out_(out), stream_(out), w_(stream_.buffer()) {}
