@@ -208,12 +208,22 @@ std::optional<catalog_error> walk_entries(library_cursor& cursor, bool image,
     }
 }
 
+// True when the file's size says that it ends at the position: then nothing is behind it, found
+// out without a read. A size that cannot be had says false, and leaves nothing pending.
+bool ends_here(library_cursor& cursor) {
+    host_context& host = cursor.host();
+    std::int64_t size = cursor.file().size(host);
+    bool known = !host.pending.is_set();
+    host.pending.take();
+    return known && size >= 0 && cursor.position() == size;
+}
+
 // Reads every byte from the position to the file's end into `trailing`: their count and digest.
 // False on a failure, which the cursor keeps.
 bool read_trailing(library_cursor& cursor, catalog_trailing& trailing) {
     digest_stream stream(fastest_digest_path());
     std::int64_t count = 0;
-    while (!cursor.at_end()) {
+    while (!ends_here(cursor) && !cursor.at_end()) {
         std::span<const unsigned char> piece = cursor.chunk(1 << 20, fault_place::descriptor);
         stream.update(piece.data(), piece.size());
         count += static_cast<std::int64_t>(piece.size());
