@@ -59,6 +59,12 @@ std::vector<file_case> cases() {
         // A whole entry behind a first word of 0 is bytes behind the mark, not a module.
         {"a first word of 0 before a whole entry",
          bytes_of({.end_mark = 0, .behind_end_mark = bytes_of(one)}), size_of(one), 0, 2},
+        // Enough to pass through more than one window of a mapped file.
+        {"megabytes behind the mark",
+         bytes_of({.entries = one.entries,
+                   .end_mark = 0,
+                   .behind_end_mark = std::vector<std::uint8_t>(3u << 20, 0xA5)}),
+         3 << 20, size_of(one), 2},
         {"an empty file", {}, 0, 0},
         {"cut inside its last entry", cut, std::nullopt},
     };
