@@ -7,12 +7,13 @@
 
 namespace {
 // Every member of a JSON record has one place, and the places leave no gap.
-template <field_record record> constexpr bool places_are_whole() {
-    for (const catalog_field* f : json_members<record>())
+template <field_record record, field_output output = in_json> constexpr bool places_are_whole() {
+    for (const catalog_field* f : json_members<record, output>())
         if (f == nullptr) return false;
     return true;
 }
 static_assert(places_are_whole<field_record::file>());
+static_assert(places_are_whole<field_record::file, in_json_end>());
 static_assert(places_are_whole<field_record::module>());
 
 bool named(const catalog_module& m) {
@@ -89,6 +90,9 @@ field_value modified(const catalog_file& f) {
 
 field_value file_digest(const catalog_file& f) {
     return f.digest_known ? field_value::string(digest_text(f.digest)) : field_value::null();
+}
+field_value trailing_bytes(const catalog_file& f) {
+    return f.trailing.known ? field_value::integer(f.trailing.bytes) : field_value::null();
 }
 
 field_value nr(const catalog_module& m) {

@@ -30,6 +30,10 @@ enum class field_record : std::uint8_t { file, module };
 enum field_output : std::uint8_t {
     in_json = 1, // the JSON document's and JSON Lines' records
     in_flat = 2, // a column of the one-row-per-module outputs
+    // A file's member known only once its walk has ended: the JSON document's file object has it
+    // behind the modules, JSON Lines in the record that closes the file. The flat outputs, whose
+    // rows go out before it is known, do not carry it.
+    in_json_end = 4,
 };
 
 struct catalog_field {
@@ -39,9 +43,10 @@ struct catalog_field {
     std::string_view null_when; // empty: never null
     std::string_view description;
     std::uint8_t outputs;
-    // Where the member stands in its JSON record (from 1, counted in its record), 0 where the
-    // field is not a member: the flat columns keep the table's order, the JSON records have the
-    // order they were published with, which puts size before the stamps.
+    // Where the member stands in its JSON record (from 1, counted in its record; a file's members
+    // at its end are counted apart), 0 where the field is not a member: the flat columns keep the
+    // table's order, the JSON records have the order they were published with, which puts size
+    // before the stamps.
     std::uint8_t json_place;
     field_value (*of_file)(const catalog_file&);
     field_value (*of_module)(const catalog_module&);
@@ -95,6 +100,7 @@ field_value file_kind(const catalog_file& f);
 field_value bytes(const catalog_file& f);
 field_value modified(const catalog_file& f);
 field_value file_digest(const catalog_file& f);
+field_value trailing_bytes(const catalog_file& f);
 
 field_value nr(const catalog_module& m);
 field_value entry_start(const catalog_module& m);
@@ -205,11 +211,13 @@ inline constexpr catalog_field table[] = {
      field_decode::warnings},
     {"raw", module, words, "", "every descriptor word as stored", in_json, 27, nullptr,
      field_decode::raw},
-    // Last in the table, so that it is the last column of the flat outputs: the columns before it
-    // keep their places.
+    // Last of the flat outputs' columns, so that the columns before it keep their places.
     {"path_hex", file, text, "the name is valid UTF-8",
      "the bytes of the name where they are not valid UTF-8", both, 2, field_decode::path_hex,
      nullptr},
+    {"trailing_bytes", file, integer, "a pipe, or a file that could not be read to its end mark",
+     "the bytes behind the end mark's word; 0 where the file ends there or behind its last entry",
+     in_json_end, 1, field_decode::trailing_bytes, nullptr},
 };
 } // namespace field_rows
 
@@ -232,12 +240,13 @@ constexpr std::size_t fields_in(field_record record, field_output output) {
     return n;
 }
 
-// The fields of a record's JSON object, in their places.
-template <field_record record> constexpr auto json_members() {
-    constexpr std::size_t count = fields_in(record, in_json);
+// The fields of a record's JSON object, in their places: by default those written as the record
+// begins, with in_json_end those of a file written at its end.
+template <field_record record, field_output output = in_json> constexpr auto json_members() {
+    constexpr std::size_t count = fields_in(record, output);
     std::array<const catalog_field*, count> members{};
     for (const catalog_field& f : catalog_fields)
-        if (f.record == record && (f.outputs & in_json)) members[f.json_place - 1] = &f;
+        if (f.record == record && (f.outputs & output)) members[f.json_place - 1] = &f;
     return members;
 }
 

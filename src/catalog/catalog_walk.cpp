@@ -159,8 +159,11 @@ catalog_error error_of(const read_failure& failure, const module_descriptor& d) 
 }
 
 namespace {
+// `reached_end`: the walk ended at the end mark or at the end of the file, not on a failure nor
+// because the sink took no more.
 std::optional<catalog_error> walk_entries(library_cursor& cursor, bool image,
-                                          catalog_module_sink& sink, bool rereadable) {
+                                          catalog_module_sink& sink, bool rereadable,
+                                          bool& reached_end) {
     catalog_module m;
     m.library = !image;
     digest_path path = fastest_digest_path();
@@ -197,16 +200,58 @@ std::optional<catalog_error> walk_entries(library_cursor& cursor, bool image,
             error.nr = nr;
             return error;
         }
-        if (!more || !sink.module(m)) return std::nullopt;
+        if (!more) {
+            reached_end = true;
+            return std::nullopt;
+        }
+        if (!sink.module(m)) return std::nullopt;
     }
+}
+
+// True when the file's size says that it ends at the position: then nothing is behind it, found
+// out without a read. A size that cannot be had says false, and leaves nothing pending.
+bool ends_here(library_cursor& cursor) {
+    host_context& host = cursor.host();
+    std::int64_t size = cursor.file().size(host);
+    bool known = !host.pending.is_set();
+    host.pending.take();
+    return known && size >= 0 && cursor.position() == size;
+}
+
+// Reads every byte from the position to the file's end into `trailing`: their count and digest.
+// False on a failure, which the cursor keeps.
+bool read_trailing(library_cursor& cursor, catalog_trailing& trailing) {
+    digest_stream stream(fastest_digest_path());
+    std::int64_t count = 0;
+    while (!ends_here(cursor) && !cursor.at_end()) {
+        std::span<const unsigned char> piece = cursor.chunk(1 << 20, fault_place::descriptor);
+        stream.update(piece.data(), piece.size());
+        count += static_cast<std::int64_t>(piece.size());
+    }
+    if (cursor.failed()) return false;
+    digest_halves halves = stream.digest();
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, XXH128_hash_t{halves.low64, halves.high64});
+    static_assert(sizeof canonical.digest == sizeof trailing.digest);
+    std::memcpy(trailing.digest, canonical.digest, sizeof trailing.digest);
+    trailing.bytes = count;
+    trailing.known = true;
+    return true;
 }
 } // namespace
 
 std::optional<catalog_error> walk_catalog(library_cursor& cursor, bool image,
-                                          catalog_module_sink& sink, bool rereadable) {
+                                          catalog_module_sink& sink, bool rereadable,
+                                          catalog_trailing& trailing) {
     raw_file& file = cursor.file();
     file.note_version();
-    std::optional<catalog_error> error = walk_entries(cursor, image, sink, rereadable);
+    trailing = {};
+    bool reached_end = false;
+    std::optional<catalog_error> error = walk_entries(cursor, image, sink, rereadable, reached_end);
+    if (reached_end && rereadable && !read_trailing(cursor, trailing)) {
+        poll_break();
+        error = error_of(cursor.failure(), module_descriptor{});
+    }
     if (!file.changed_while_read()) return error;
     catalog_error changed;
     changed.code = dos_code::read_fault;

@@ -48,6 +48,16 @@ struct catalog_error {
     bool changed = false; // the file changed while it was read: nothing read from it holds
 };
 
+// The bytes of a file behind its end mark, which no walk of its entries reads: those after the
+// mark's word (the word itself is the walk's), none where the file ends right behind its last
+// entry or behind the mark. Known only where the walk reached the end and the file could be read
+// on to its own end (not a pipe).
+struct catalog_trailing {
+    bool known = false;
+    std::int64_t bytes = 0;
+    unsigned char digest[16] = {}; // XXH3-128 of them, canonical (big-endian)
+};
+
 class catalog_module_sink {
   public:
     // Takes one module; false when nothing more can be taken (its output has failed), which
@@ -65,9 +75,11 @@ class catalog_module_sink {
 // the end, or bytes cut away under a read) has that error, whatever else the walk met. Never
 // writes and never waits; a break request stops it as it stops the report. Where the file can be
 // read again (`rereadable`: not a pipe) each entry's bytes are read once more for its
-// entry_digest; they mostly still lie in the buffer.
+// entry_digest; they mostly still lie in the buffer, and the bytes behind the end are read into
+// `trailing`. A read that fails there is the file's error, as one among its entries would be.
 std::optional<catalog_error> walk_catalog(library_cursor& cursor, bool image,
-                                          catalog_module_sink& sink, bool rereadable);
+                                          catalog_module_sink& sink, bool rereadable,
+                                          catalog_trailing& trailing);
 
 // The legacy program's code and text for a reader failure in the entry `d`.
 catalog_error error_of(const read_failure& failure, const module_descriptor& d);

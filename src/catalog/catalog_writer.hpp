@@ -19,6 +19,8 @@ struct catalog_file {
     // XXH3-128 of the file's bytes, canonical (big-endian), where the file can be read again.
     bool digest_known = false;
     unsigned char digest[16] = {};
+    // What lies behind the end mark: set once the walk has ended, before file_end.
+    catalog_trailing trailing;
     // The file's place in the run's whole list of files, from 0, before a shard is taken: the
     // same file has the same place in every shard of one estate.
     std::uint64_t file_index = 0;

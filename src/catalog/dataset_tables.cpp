@@ -11,7 +11,7 @@
 namespace {
 // Columns that hold a byte count or an offset into a file, which may pass 2^31.
 bool is_wide(std::string_view name) {
-    return name == "bytes" || name == "entry_start" || name == "size";
+    return name == "bytes" || name == "entry_start" || name == "size" || name == "trailing_bytes";
 }
 
 // Names of descriptor words that SQL reads as a keyword.

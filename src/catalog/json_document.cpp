@@ -4,7 +4,8 @@
 
 namespace {
 // One document for the whole run, {"format", "version", "files": [...]}, written as the files are
-// read: a file's object is opened before its first module and closed behind its error.
+// read: a file's object is opened before its first module and closed behind what is known of the
+// file once it has been walked, and its error.
 class json_document final : public catalog_writer {
   public:
     explicit json_document(console_output& out) : stream_(out), w_(stream_.buffer()) {}
@@ -37,8 +38,9 @@ class json_document final : public catalog_writer {
         w_.EndObject();
         stream_.flush();
     }
-    void file_end(const catalog_file&, const std::optional<catalog_error>& error) override {
+    void file_end(const catalog_file& f, const std::optional<catalog_error>& error) override {
         w_.EndArray();
+        write_file_end_members(w_, f);
         w_.Key("error");
         if (error) {
             w_.StartObject();

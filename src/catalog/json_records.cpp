@@ -426,6 +426,13 @@ void write_file_members(json_writer& w, const catalog_file& f) {
     }
 }
 
+void write_file_end_members(json_writer& w, const catalog_file& f) {
+    for (const catalog_field* field : json_members<field_record::file, in_json_end>()) {
+        w.Key(field->name.data(), static_cast<rapidjson::SizeType>(field->name.size()));
+        write_value(w, field->of_file(f));
+    }
+}
+
 json_path json_path_of(std::string_view bytes) {
     path_text text = path_text_of(bytes);
     return {std::move(text.utf8), text.valid ? std::string() : hex_bytes(bytes)};

@@ -145,6 +145,8 @@ std::string path_members_json(const json_path& path);
 
 // The members of a file record: path, path_hex, kind, bytes, modified, digest.
 void write_file_members(json_writer& w, const catalog_file& f);
+// The members of a file known once its walk has ended: trailing_bytes.
+void write_file_end_members(json_writer& w, const catalog_file& f);
 // The members of a module record, nr to raw.
 void write_module_members(json_writer& w, const catalog_module& m);
 // The members of a module record behind nr, entry_start to raw, each with its leading comma.

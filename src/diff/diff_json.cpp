@@ -7,8 +7,9 @@
 namespace {
 constexpr int diff_version = 2;
 
-// {"format", "version", "added", "removed", "changed"}: added and removed are known before the
-// first change is compared, so the document goes out as the changes are found.
+// {"format", "version", "added", "removed", "changed"}, and "file" where the files differ behind
+// their end marks: added and removed are known before the first change is compared, so the
+// document goes out as the changes are found.
 class diff_json final : public diff_layout {
   public:
     explicit diff_json(console_output& out) : stream_(out), w_(stream_.buffer()) {}
@@ -34,8 +35,26 @@ class diff_json final : public diff_layout {
         w_.Key("new");
         place(new_path_, which.new_start);
         w_.Key("fields");
+        fields(changes.fields);
+        w_.EndObject();
+        stream_.flush();
+    }
+    void file_changed(const std::vector<field_change>& changes) override {
+        w_.EndArray();
+        changes_closed_ = true;
+        w_.Key("file");
+        fields(changes);
+    }
+    void end(std::size_t) override {
+        if (!changes_closed_) w_.EndArray();
+        close_document(w_, stream_);
+    }
+
+  private:
+    // An object from each field that differs to its old and new values.
+    void fields(const std::vector<field_change>& changes) {
         w_.StartObject();
-        for (const field_change& change : changes.fields) {
+        for (const field_change& change : changes) {
             w_.Key(change.field.data(), static_cast<rapidjson::SizeType>(change.field.size()));
             w_.StartObject();
             w_.Key("old");
@@ -45,15 +64,7 @@ class diff_json final : public diff_layout {
             w_.EndObject();
         }
         w_.EndObject();
-        w_.EndObject();
-        stream_.flush();
     }
-    void end(std::size_t) override {
-        w_.EndArray();
-        close_document(w_, stream_);
-    }
-
-  private:
     void string(std::string_view text) { w_.text(text); }
     void module_name_value(const module_descriptor& d) {
         if (d.work == work_sum)
@@ -91,6 +102,7 @@ class diff_json final : public diff_layout {
     record_buffer stream_;
     json_writer w_;
     json_path old_path_, new_path_;
+    bool changes_closed_ = false;
 };
 } // namespace
 

@@ -10,7 +10,8 @@
 
 // The comparison for a terminal or a printer, in the manner of a unified diff's file heading: the
 // two names, then one line per module added (+), removed (-) or changed (~), each change followed
-// by its fields, old -> new, and a closing count. Nothing at all when the files are the same.
+// by its fields, old -> new, then the bytes behind the end mark where they differ, in the same
+// manner, and a closing count. Nothing at all when the files are the same.
 namespace {
 constexpr std::size_t name_width = 14;
 
@@ -61,8 +62,15 @@ class diff_text final : public diff_layout {
                 field_line(change.field, change.old_value, change.new_value);
         }
     }
+    void file_changed(const std::vector<field_change>& changes) override {
+        heading();
+        file_differs_ = true;
+        put("~ behind the end mark\n");
+        for (const field_change& change : changes)
+            field_line(change.field, change.old_value, change.new_value);
+    }
     void end(std::size_t changed_count) override {
-        if (added_ + removed_ + changed_count > 0) {
+        if (added_ + removed_ + changed_count > 0 || file_differs_) {
             put(int_text(static_cast<std::int64_t>(added_)).view());
             put(" added, ");
             put(int_text(static_cast<std::int64_t>(removed_)).view());
@@ -142,6 +150,7 @@ class diff_text final : public diff_layout {
     const diff_side* new_ = nullptr;
     std::size_t added_ = 0, removed_ = 0;
     bool headed_ = false;
+    bool file_differs_ = false;
 };
 } // namespace
 

@@ -17,12 +17,14 @@ class comparing_writer final : public diff_writer {
     void module(const catalog_file&, const catalog_module& m) override {
         if (files_ <= 2) sides_[files_ - 1].walked.add(m);
     }
-    void file_end(const catalog_file&, const std::optional<catalog_error>& error) override {
+    void file_end(const catalog_file& f, const std::optional<catalog_error>& error) override {
         if (error) trouble_ = true;
+        if (files_ <= 2) sides_[files_ - 1].trailing = trailing_facts_of(f.trailing);
     }
     void saved(std::string_view path, saved_modules&& modules) override {
         if (files_ < 2) {
             sides_[files_].path = std::string(path);
+            sides_[files_].trailing.bytes = modules.trailing_bytes();
             sides_[files_].saved = std::move(modules);
             sides_[files_].is_saved = true;
         }
@@ -39,8 +41,11 @@ class comparing_writer final : public diff_writer {
         layout_->begin(old_side, new_side, matching);
         std::size_t changed = old_side.is_saved || new_side.is_saved ? compare_by_values(matching)
                                                                      : compare_walked(matching);
+        std::vector<field_change> trailing = compare_trailing(old_side.trailing, new_side.trailing);
+        if (!trailing.empty()) layout_->file_changed(trailing);
         layout_->end(changed);
-        differs_ = changed > 0 || !matching.added.empty() || !matching.removed.empty();
+        differs_ = changed > 0 || !matching.added.empty() || !matching.removed.empty() ||
+                   !trailing.empty();
     }
     bool differs() const override { return differs_; }
 

@@ -152,6 +152,8 @@ class catalog_handler {
             return root_member(v);
         case place::file:
             if (key_ == "error" && !v.is_null()) file_error_ = true;
+            if (key_ == "trailing_bytes" && v.what == field_value::kind::integer)
+                into_.set_trailing_bytes(v.number);
             return true;
         case place::module:
             return module_member(std::move(v));

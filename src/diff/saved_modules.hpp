@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,6 +42,9 @@ class saved_modules final : public diff_modules {
     std::string_view keep_name(std::string_view name);
     // The bytes a record takes, all records together.
     std::size_t packed_bytes() const { return arena_.handed_out(); }
+    // The file's trailing_bytes, where the document gives it as a number.
+    std::optional<std::int64_t> trailing_bytes() const { return trailing_bytes_; }
+    void set_trailing_bytes(std::int64_t count) { trailing_bytes_ = count; }
 
   private:
     unsigned char* room(std::size_t length);
@@ -56,4 +60,5 @@ class saved_modules final : public diff_modules {
     std::deque<std::string> names_;
     std::unordered_map<std::string_view, std::uint32_t> name_numbers_;
     std::uint64_t carried_ = ~std::uint64_t{0};
+    std::optional<std::int64_t> trailing_bytes_;
 };

@@ -172,6 +172,20 @@ class sqlite_database(in_folder):
         self.assertTrue(reasons[2][0].startswith("cut short at byte "), reasons)
         self.assertIn(("rizizazi: cut.p22: " + reasons[2][0]).encode(), done.stderr)
 
+    def test_the_bytes_behind_the_end_mark_are_a_typed_count(self):
+        with open(self.path("demo.p22"), "rb") as f:
+            data = f.read()
+        with open(self.path("behind.p22"), "wb") as f:
+            f.write(data + b"\x01\x02\x03")
+        with open(self.path("cut.p22"), "wb") as f:
+            f.write(data[:300])
+        done, db = self.make("demo.p22", "behind.p22", "cut.p22")
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertEqual(rows_of(db, "SELECT path, trailing_bytes, typeof(trailing_bytes) "
+                                     "FROM files ORDER BY file_id"),
+                         [("demo.p22", 0, "integer"), ("behind.p22", 3, "integer"),
+                          ("cut.p22", None, "null")])
+
     def test_a_name_keeps_a_nul_byte(self):
         self.write_case("nul.p22", {NAME_OFFSET: b"A\x00B#########"})
         self.make("nul.p22")

@@ -72,17 +72,17 @@ std::vector<std::string> names_of(const rapidjson::Value& list) {
     return names;
 }
 
-// One object of the schema against the table's members of `record`: `leading` are the members
-// the object holds before them (the record word, the path), `trailing` those after (a file's
-// modules and error).
-template <field_record record>
+// One object of the schema against the table's members of `record` in `output`: `leading` are
+// the members the object holds before them (the record word, the path), `trailing` those after
+// (a file's modules, then its members known at its end, and its error).
+template <field_record record, field_output output = in_json>
 void expect_object(const rapidjson::Value& defs, const char* object,
                    const std::vector<std::string>& leading,
                    const std::vector<std::string>& trailing) {
     SCOPED_TRACE(object);
     const rapidjson::Value& def = defs[object];
     std::vector<std::string> expected = leading;
-    for (const catalog_field* f : json_members<record>())
+    for (const catalog_field* f : json_members<record, output>())
         expected.emplace_back(f->name);
     expected.insert(expected.end(), trailing.begin(), trailing.end());
     std::vector<std::string> properties;
@@ -90,7 +90,7 @@ void expect_object(const rapidjson::Value& defs, const char* object,
         properties.emplace_back(member.name.GetString());
     EXPECT_EQ(properties, expected);
     EXPECT_EQ(names_of(def["required"]), expected);
-    for (const catalog_field* f : json_members<record>()) {
+    for (const catalog_field* f : json_members<record, output>()) {
         SCOPED_TRACE(std::string(f->name));
         ASSERT_TRUE(def["properties"].HasMember(f->name.data()));
         std::set<std::string> types;
@@ -105,7 +105,12 @@ TEST(field_table, agrees_with_the_published_schema) {
     rapidjson::Document doc = schema();
     ASSERT_TRUE(doc.IsObject());
     const rapidjson::Value& defs = doc["$defs"];
-    expect_object<field_record::file>(defs, "file", {}, {"modules", "error"});
+    std::vector<std::string> file_tail = {"modules"};
+    for (const catalog_field* f : json_members<field_record::file, in_json_end>())
+        file_tail.emplace_back(f->name);
+    file_tail.emplace_back("error");
+    expect_object<field_record::file>(defs, "file", {}, file_tail);
+    expect_object<field_record::file, in_json_end>(defs, "file_end_record", {"record", "path"}, {});
     expect_object<field_record::file>(defs, "file_record", {"record"}, {});
     expect_object<field_record::module>(defs, "module", {}, {});
     expect_object<field_record::module>(defs, "module_record", {"record", "path"}, {});

@@ -62,7 +62,8 @@ class standard_input(unittest.TestCase):
             done = run(arguments, data=library)
             self.assertEqual(done.returncode, 0, done.stderr)
             records = [json.loads(line) for line in done.stdout.decode().splitlines()]
-            self.assertEqual([r["record"] for r in records], ["file", "module", "module", "end"])
+            self.assertEqual([r["record"] for r in records],
+                             ["file", "module", "module", "file_end", "end"])
             self.assertEqual(records[0]["path"], "-")
             self.assertIsNone(records[0]["bytes"])
             self.assertIsNone(records[0]["digest"])

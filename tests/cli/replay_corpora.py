@@ -131,13 +131,14 @@ def normalised_listing(output):
 
 def normalised_catalog(output):
     """The catalog with the fields that name the input, give its size and date, and the digests
-    that need the input read again, taken out: a named file and a stream differ there by design.
+    and the count behind the end mark that need the input read again, taken out: a named file and
+    a stream differ there by design.
     Output that is not JSON stays as it is."""
     def strip(value):
         if isinstance(value, dict):
             return {k: strip(v) for k, v in value.items()
                     if k not in ("path", "path_hex", "bytes", "modified", "digest",
-                                 "entry_digest")}
+                                 "entry_digest", "trailing_bytes")}
         if isinstance(value, list):
             return [strip(v) for v in value]
         return value

@@ -134,6 +134,7 @@ std::vector<std::uint8_t> library_bytes(const library& lib) {
         out.insert(out.end(), bytes.begin(), bytes.end());
     }
     if (lib.end_mark) put_word(out, *lib.end_mark);
+    out.insert(out.end(), lib.behind_end_mark.begin(), lib.behind_end_mark.end());
     return out;
 }
 

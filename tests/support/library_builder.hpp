@@ -81,6 +81,8 @@ struct library {
     bool image = false; // crosslinked image: no externals section behind the code areas
     // If set, one more word after the last entry (0 or 0x8000, say).
     std::optional<std::uint16_t> end_mark{};
+    // Bytes written behind the end mark, which no walk of the entries reads.
+    std::vector<std::uint8_t> behind_end_mark{};
 };
 
 // The three code-area words of the descriptor as they are written, defaults resolved.

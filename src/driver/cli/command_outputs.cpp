@@ -190,7 +190,7 @@ int catalog_one_file(host_context& host, cli_host& io, catalog_writer& writer,
     module_forwarder forward(writer, f, host.out);
     std::optional<catalog_error> error;
     try {
-        error = walk_catalog(cursor, f.image, forward, rereadable);
+        error = walk_catalog(cursor, f.image, forward, rereadable, f.trailing);
     } catch (const program_stop&) {
         file.close(host);
         host.pending.take();

@@ -103,8 +103,11 @@ TEST(cli_options, standard_input_by_dash_or_by_no_file) {
           std::vector<std::string>{"--format=jsonl"}}) {
         auto run = run_cli(arguments, {.standard_input = bytes});
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(lines_in(run.out), 4);
+        EXPECT_EQ(lines_in(run.out), 5);
         EXPECT_NE(run.out.find("{\"record\":\"file\",\"path\":\"-\""), std::string::npos);
+        // Nor are the bytes behind the end mark read from it.
+        EXPECT_NE(run.out.find("{\"record\":\"file_end\",\"path\":\"-\",\"trailing_bytes\":null}"),
+                  std::string::npos);
         // A pipe cannot be read again: no digest of the file or of an entry.
         EXPECT_NE(run.out.find("\"modified\":null,\"digest\":null}"), std::string::npos);
         EXPECT_NE(run.out.find("\"entry_digest\":null,"), std::string::npos);
@@ -161,12 +164,13 @@ TEST(cli_options, causes_are_named_and_the_statuses_keep_their_precedence) {
 
 TEST(cli_options, an_unopened_file_still_has_its_record_except_in_csv) {
     auto json = run_cli({"--format=json", "missing file.p22"});
-    EXPECT_NE(json.out.find("{\"path\":\"missing file.p22\",\"path_hex\":null,\"kind\":\"library\","
-                            "\"bytes\":null,\"modified\":null,\"digest\":null,\"modules\":[],"
-                            "\"error\":{\"code\":2,\"reason\":\"no such file\","
-                            "\"message\":\"*** File does not exist: missing file.p22\","
-                            "\"position\":null,\"entry_start\":null,\"nr\":null}}"),
-              std::string::npos)
+    EXPECT_NE(
+        json.out.find("{\"path\":\"missing file.p22\",\"path_hex\":null,\"kind\":\"library\","
+                      "\"bytes\":null,\"modified\":null,\"digest\":null,\"modules\":[],"
+                      "\"trailing_bytes\":null,\"error\":{\"code\":2,\"reason\":\"no such file\","
+                      "\"message\":\"*** File does not exist: missing file.p22\","
+                      "\"position\":null,\"entry_start\":null,\"nr\":null}}"),
+        std::string::npos)
         << json.out;
     auto lines = run_cli({"--format=jsonl", "missing.B22"});
     EXPECT_EQ(lines_in(lines.out), 3);
