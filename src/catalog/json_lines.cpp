@@ -10,10 +10,9 @@
 
 namespace {
 // One object per line: a file record before the file's modules, a module record per module, and
-// the record that closes the file: its error record where it has one, else its file_end record
-// with what is known of it once it has been walked. Every record after the file's names the
-// file's path. The last line is the end record, written only when every file given has been
-// tried: a stream without it was cut.
+// an error record where the file has one. Every record after the file's names the file's path. The
+// last line is the end record, written only when every file given has been tried: a stream without
+// it was cut.
 class json_lines final : public catalog_writer {
   public:
     explicit json_lines(console_output& out) : out_(out), stream_(out), w_(stream_.buffer()) {}
@@ -38,13 +37,10 @@ class json_lines final : public catalog_writer {
         out_.put(std::string_view("}\n", 2));
     }
     void file_end(const catalog_file& f, const std::optional<catalog_error>& error) override {
-        if (!error) {
-            start("file_end");
-            write_path(f);
-            write_file_end_members(w_, f);
-            finish();
-            return;
-        }
+        // A file read whole closes with no record of its own: the stream keeps the shape its
+        // readers know (file, modules, error), and what is known only at the end of a file
+        // (the bytes behind its end mark) is in the JSON document and the typed tables.
+        if (!error) return;
         complete_ = false;
         start("error");
         write_path(f);

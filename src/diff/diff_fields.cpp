@@ -21,6 +21,12 @@ bool compared(const catalog_field& field) {
     return std::find(std::begin(left_out), std::end(left_out), field.name) == std::end(left_out);
 }
 
+// A digest that one side could not take (the entries of a pipe are not read again) tells
+// nothing about the other: the fields both sides know decide.
+bool unknown_on_a_side(const catalog_field& field, const field_value& a, const field_value& b) {
+    return field.type == field_type::digest && (a.is_null() || b.is_null());
+}
+
 // A timestamp to the minute in its form with seconds.
 void with_seconds(field_value& v) {
     constexpr std::size_t to_the_minute = 16; // YYYY-MM-DDTHH:MM
@@ -35,7 +41,7 @@ bool compare_modules(const catalog_module& old_module, const catalog_module& new
         if (!compared(*field)) continue;
         field_value old_value = field->of_module(old_module);
         field_value new_value = field->of_module(new_module);
-        if (old_value == new_value) continue;
+        if (old_value == new_value || unknown_on_a_side(*field, old_value, new_value)) continue;
         into.fields.push_back({field->name, std::move(old_value), std::move(new_value)});
     }
     return !into.empty();
@@ -64,7 +70,7 @@ bool compare_values(std::vector<field_value>& old_values, std::vector<field_valu
             with_seconds(a);
             with_seconds(b);
         }
-        if (a == b) continue;
+        if (a == b || unknown_on_a_side(*members[i], a, b)) continue;
         into.fields.push_back({members[i]->name, std::move(a), std::move(b)});
     }
     return !into.empty();

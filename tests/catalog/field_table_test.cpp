@@ -110,7 +110,6 @@ TEST(field_table, agrees_with_the_published_schema) {
         file_tail.emplace_back(f->name);
     file_tail.emplace_back("error");
     expect_object<field_record::file>(defs, "file", {}, file_tail);
-    expect_object<field_record::file, in_json_end>(defs, "file_end_record", {"record", "path"}, {});
     expect_object<field_record::file>(defs, "file_record", {"record"}, {});
     expect_object<field_record::module>(defs, "module", {}, {});
     expect_object<field_record::module>(defs, "module_record", {"record", "path"}, {});

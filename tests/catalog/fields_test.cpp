@@ -411,9 +411,7 @@ TEST_P(catalog_fields, json_lines_hold_the_same_records_with_their_path) {
         lines.push_back(run.out.substr(at, end - at));
         at = end + 1;
     }
-    ASSERT_EQ(lines.size(), cases.size() + 3);
-    EXPECT_EQ(lines[cases.size() + 1],
-              "{\"record\":\"file_end\",\"path\":\"" + name + "\",\"trailing_bytes\":0}");
+    ASSERT_EQ(lines.size(), cases.size() + 2);
     EXPECT_EQ(lines.back(), "{\"record\":\"end\",\"format\":\"rizizazi-catalog\",\"version\":2,"
                             "\"files\":1,\"modules\":" +
                                 std::to_string(cases.size()) + ",\"complete\":true}");
@@ -520,7 +518,7 @@ TEST(catalog_digests, a_library_of_several_mebibytes_gives_each_code_area_its_ow
         lines.push_back(run.out.substr(at, end - at));
         at = end + 1;
     }
-    ASSERT_EQ(lines.size(), lib.entries.size() + 3);
+    ASSERT_EQ(lines.size(), lib.entries.size() + 2);
     EXPECT_EQ(std::string(parsed(lines[0])["digest"].GetString()),
               digest_of(fixture::library_bytes(lib)));
     for (std::size_t i = 0; i < lib.entries.size(); ++i) {

@@ -63,7 +63,7 @@ class standard_input(unittest.TestCase):
             self.assertEqual(done.returncode, 0, done.stderr)
             records = [json.loads(line) for line in done.stdout.decode().splitlines()]
             self.assertEqual([r["record"] for r in records],
-                             ["file", "module", "module", "file_end", "end"])
+                             ["file", "module", "module", "end"])
             self.assertEqual(records[0]["path"], "-")
             self.assertIsNone(records[0]["bytes"])
             self.assertIsNone(records[0]["digest"])

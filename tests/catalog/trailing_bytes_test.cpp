@@ -1,5 +1,5 @@
 // The bytes behind a library's end mark: their number in every catalog output that carries file
-// facts (the JSON document, the file_end record of JSON Lines, the files table), 0 where the file
+// facts behind its modules (the JSON document, the files table), 0 where the file
 // ends at its mark or right behind its last entry, and none where the walk never reached the end.
 // The mark's own word is not among them, so the entries, the mark and these bytes add up to the
 // file's size.
@@ -117,7 +117,10 @@ TEST(trailing_bytes, the_json_document_counts_the_bytes_behind_the_mark_alone) {
     }
 }
 
-TEST(trailing_bytes, json_lines_close_a_file_read_whole_with_the_count) {
+// JSON Lines writes a file's record before its modules, when the count is not known yet: its
+// records stay file, modules, the error where there is one, and the end, whatever lies behind the
+// mark.
+TEST(trailing_bytes, json_lines_keep_their_records) {
     for (const file_case& c : cases()) {
         SCOPED_TRACE(c.what);
         fixture::temp_dir dir;
@@ -125,17 +128,12 @@ TEST(trailing_bytes, json_lines_close_a_file_read_whole_with_the_count) {
         auto run = run_cli({"--format=jsonl", "lib.p22"});
         EXPECT_EQ(catalog_fixture::schema_errors(run.out, true), "");
         std::vector<std::string> lines = lines_of(run.out);
-        ASSERT_GE(lines.size(), 3u) << run.out;
-        // The line before the end record closes the file: its file_end record, or its error.
-        rapidjson::Document closing = parsed(lines[lines.size() - 2]);
-        if (!c.trailing) {
-            EXPECT_STREQ(closing["record"].GetString(), "error");
-            EXPECT_EQ(run.out.find("\"file_end\""), std::string::npos);
-            continue;
-        }
-        EXPECT_EQ(lines[lines.size() - 2], "{\"record\":\"file_end\",\"path\":\"lib.p22\","
-                                           "\"trailing_bytes\":" +
-                                               std::to_string(*c.trailing) + "}");
+        ASSERT_GE(lines.size(), 2u) << run.out;
+        EXPECT_EQ(run.out.find("trailing_bytes"), std::string::npos);
+        EXPECT_STREQ(parsed(lines.front())["record"].GetString(), "file");
+        EXPECT_STREQ(parsed(lines.back())["record"].GetString(), "end");
+        std::string closing = parsed(lines[lines.size() - 2])["record"].GetString();
+        EXPECT_EQ(closing, !c.trailing ? "error" : c.entries > 0 ? "module" : "file");
     }
 }
 

@@ -1038,7 +1038,7 @@ class folders(in_temp_dir):
                     lines = [json.loads(line) for line in result.stdout.splitlines()]
                     self.assertEqual([(r["record"], r["path"]) for r in lines[:-1]],
                                      [("file", "est/open/a.p22"), ("module", "est/open/a.p22"),
-                                      ("file_end", "est/open/a.p22"), ("file", "est/shut"),
+                                      ("file", "est/shut"),
                                       ("error", "est/shut")])
                     self.assertEqual((lines[-1]["record"], lines[-1]["files"],
                                       lines[-1]["complete"]), ("end", 2, False))

@@ -230,6 +230,26 @@ TEST(diff, a_file_against_itself_is_the_same) {
     }
 }
 
+// A pipe's entries cannot be read again, so their whole-entry digests are unknown: the fields both
+// sides know decide, and a library read from standard input is the same as the file it came from.
+TEST(diff, standard_input_against_the_same_file_is_the_same) {
+    fixture::temp_dir dir;
+    fixture::write_library(dir.path() / "old.p22", old_version());
+    fixture::write_library(dir.path() / "new.p22", new_version());
+    catalog_fixture::cli_run_options from_pipe;
+    from_pipe.standard_input = fixture::library_bytes(old_version());
+    for (auto sides : {std::vector<std::string>{"-", "old.p22"}, {"old.p22", "-"}}) {
+        auto json = run_cli({"--diff", "--format=json", sides[0], sides[1]}, from_pipe);
+        EXPECT_EQ(json.status, 0) << sides[0] << json.err;
+        EXPECT_EQ(json.out, "{\"format\":\"rizizazi-diff\",\"version\":2,\"added\":[],"
+                            "\"removed\":[],\"changed\":[]}\n");
+    }
+    // A real change still shows against a pipe.
+    auto changed = run_cli({"--diff", "-", "new.p22"}, from_pipe);
+    EXPECT_EQ(changed.status, 1) << changed.err;
+    EXPECT_NE(changed.out, "");
+}
+
 // Changes that leave every sum, count and set of names as it was, each of which a comparison by
 // totals or by name would miss: the module still differs, in the field named, text and JSON alike.
 TEST(diff, changes_that_cancel_out_still_show) {

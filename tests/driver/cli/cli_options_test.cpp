@@ -103,11 +103,8 @@ TEST(cli_options, standard_input_by_dash_or_by_no_file) {
           std::vector<std::string>{"--format=jsonl"}}) {
         auto run = run_cli(arguments, {.standard_input = bytes});
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(lines_in(run.out), 5);
+        EXPECT_EQ(lines_in(run.out), 4);
         EXPECT_NE(run.out.find("{\"record\":\"file\",\"path\":\"-\""), std::string::npos);
-        // Nor are the bytes behind the end mark read from it.
-        EXPECT_NE(run.out.find("{\"record\":\"file_end\",\"path\":\"-\",\"trailing_bytes\":null}"),
-                  std::string::npos);
         // A pipe cannot be read again: no digest of the file or of an entry.
         EXPECT_NE(run.out.find("\"modified\":null,\"digest\":null}"), std::string::npos);
         EXPECT_NE(run.out.find("\"entry_digest\":null,"), std::string::npos);
