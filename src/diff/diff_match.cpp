@@ -30,7 +30,7 @@ std::vector<module_key> keys_of(const diff_modules& modules, std::vector<std::ui
             continue;
         }
         module_name name = name_of(d.name);
-        keys.push_back({name.high, name.low, 0, i});
+        keys.push_back({name.high(), name.low(), 0, i});
     }
     // Sorted by name, then file order; the position in a run of one name is the occurrence.
     std::sort(keys.begin(), keys.end(), [](const module_key& a, const module_key& b) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "library/module_kind.hpp"
 
@@ -109,7 +110,16 @@ std::vector<std::uint32_t> call_targets(const xref_links& links) {
 
 std::vector<bool> reached_from(const xref_links& links, const std::vector<std::uint32_t>& roots) {
     const xref_table& table = links.table();
-    std::vector<std::uint32_t> targets = call_targets(links);
+    // Each module's targets side by side, in the order of calls_of(): gathered in one pass whose
+    // loads do not wait on each other, so that the walk below, where each step waits on the one
+    // before, reads one run of numbers per module instead of a number from anywhere per call.
+    std::span<const std::uint32_t> by_caller = table.calls_by_caller();
+    std::vector<std::uint32_t> edges(by_caller.size());
+    {
+        std::vector<std::uint32_t> targets = call_targets(links);
+        for (std::size_t i = 0; i < by_caller.size(); ++i)
+            edges[i] = targets[by_caller[i]];
+    }
     std::vector<bool> reached(table.modules().size(), false);
     std::vector<std::uint32_t> next;
     for (std::uint32_t root : roots) {
@@ -120,8 +130,10 @@ std::vector<bool> reached_from(const xref_links& links, const std::vector<std::u
     while (!next.empty()) {
         std::uint32_t module = next.back();
         next.pop_back();
-        for (std::uint32_t call : table.calls_of(module)) {
-            std::uint32_t target = targets[call];
+        std::span<const std::uint32_t> calls = table.calls_of(module);
+        auto first = static_cast<std::size_t>(calls.data() - by_caller.data());
+        for (std::size_t i = first; i < first + calls.size(); ++i) {
+            std::uint32_t target = edges[i];
             if (target == xref_links::none || reached[target]) continue;
             reached[target] = true;
             next.push_back(target);

@@ -207,7 +207,7 @@ class xref_text {
         heading("Copies of the same code", groups.empty());
         for (const same_code_group& group : groups) {
             put("  code ");
-            put(digest_text(table_.modules()[group.modules.front()].code_digest).view());
+            put(digest_text(table_.code_digest(group.modules.front())).view());
             put("\n");
             for (std::uint32_t m : group.modules) {
                 put("  ");
@@ -227,7 +227,7 @@ class xref_text {
                 const xref_module& m = table_.modules()[i];
                 put("    ");
                 padded(link_.links.wins(i) ? "wins" : "shadowed", 10);
-                put(digest_text(m.code_digest).view());
+                put(digest_text(table_.code_digest(i)).view());
                 put("  ");
                 place(m);
                 put("\n");
