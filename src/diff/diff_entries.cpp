@@ -1,10 +1,13 @@
 #include "diff/diff_entries.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
+
+#include "text/format.hpp"
 
 // A member added to the module record is to be packed here, or the comparison would miss it.
 static_assert(sizeof(catalog_module) == 288, "a new member of the module record is to be packed");
@@ -77,6 +80,38 @@ bool short_form(const module_descriptor& d) {
     return std::memcmp(mine.bytes, theirs.bytes, mine.size) == 0;
 }
 
+constexpr unsigned char padded_name = 0x80; // the name's bytes follow, then '#' to the 12th
+
+// A number in 7-bit groups, the lowest first, each but the last with its top bit set.
+void put_number(std::vector<unsigned char>& out, std::uint64_t value) {
+    for (; value >= 0x80; value >>= 7)
+        out.push_back(static_cast<unsigned char>(value | 0x80));
+    out.push_back(static_cast<unsigned char>(value));
+}
+std::uint64_t take_number(const unsigned char*& at) {
+    std::uint64_t value = 0;
+    for (int shift = 0;; shift += 7) {
+        unsigned char byte = *at++;
+        value |= std::uint64_t{byte & 0x7Fu} << shift;
+        if (byte < 0x80) return value;
+    }
+}
+
+// A 12-byte name: the length of its bytes before the padding and those bytes where the rest is
+// '#', as it nearly always is; otherwise all twelve bytes as they are.
+void put_name(std::vector<unsigned char>& out, const char (&field)[12]) {
+    std::size_t length = name_length(field);
+    bool padded = std::all_of(field + length, field + 12, [](char c) { return c == '#'; });
+    const auto* bytes = reinterpret_cast<const unsigned char*>(field);
+    if (padded) {
+        out.push_back(static_cast<unsigned char>(padded_name | length));
+        out.insert(out.end(), bytes, bytes + length);
+    } else {
+        out.push_back(0);
+        out.insert(out.end(), bytes, bytes + 12);
+    }
+}
+
 void put(std::vector<unsigned char>& out, const void* bytes, std::size_t length) {
     const auto* p = static_cast<const unsigned char*>(bytes);
     out.insert(out.end(), p, p + length);
@@ -91,8 +126,19 @@ struct reader {
     void descriptor(module_descriptor& d, bool whole) {
         int count = 0;
         each_field(d, [&](auto& field) {
-            if (count++ < (whole ? all_fields : short_fields)) get(&field, sizeof field);
+            if (count++ >= (whole ? all_fields : short_fields)) return;
+            if constexpr (std::is_array_v<std::remove_reference_t<decltype(field)>>)
+                name(field);
+            else
+                get(&field, sizeof field);
         });
+    }
+    void name(char (&field)[12]) {
+        unsigned char head = *at++;
+        std::size_t length = (head & padded_name) ? head & 0x0F : 12;
+        std::memcpy(field, at, length);
+        std::memset(field + length, '#', 12 - length);
+        at += length;
     }
     void get(void* into, std::size_t length) {
         std::memcpy(into, at, length);
@@ -104,11 +150,18 @@ struct reader {
         return v;
     }
 };
-} // namespace
-
-unsigned char* diff_entries::room(std::size_t length) {
-    return arena_.room(length);
+// The descriptor's first `count` fields as a record holds them.
+void put_descriptor(std::vector<unsigned char>& out, const module_descriptor& d, int count) {
+    int at = 0;
+    each_field(d, [&](const auto& field) {
+        if (at++ >= count) return;
+        if constexpr (std::is_array_v<std::remove_reference_t<decltype(field)>>)
+            put_name(out, field);
+        else
+            put_value(out, field);
+    });
 }
+} // namespace
 
 void diff_entries::add(const catalog_module& m) {
     std::vector<unsigned char>& out = scratch_;
@@ -120,10 +173,8 @@ void diff_entries::add(const catalog_module& m) {
         (whole ? whole_descriptor : 0) | (digest ? has_digest : 0) |
         (m.params_read ? params_read : 0) | (m.library ? library : 0) |
         (m.warnings.empty() ? 0 : has_warnings) | (m.entry_digest_known ? has_entry_digest : 0));
-    put_value(out, m.entry.entry_start);
     put_value(out, flags);
-    packed_descriptor packed = pack_descriptor(d, whole ? all_fields : short_fields);
-    put(out, packed.bytes, packed.size);
+    put_descriptor(out, d, whole ? all_fields : short_fields);
     put_value(out, m.stamp);
     if (digest) put(out, m.code_digest, sizeof m.code_digest);
     if (m.entry_digest_known) put(out, m.entry_digest, sizeof m.entry_digest);
@@ -135,8 +186,11 @@ void diff_entries::add(const catalog_module& m) {
     if (m.library) {
         put_value(out, m.tail_count);
         put_value(out, static_cast<std::uint32_t>(m.externals.size()));
-        for (const external_record& e : m.externals)
-            put_value(out, e);
+        for (const external_record& e : m.externals) {
+            put_name(out, e.ext_name);
+            put_value(out, e.ext_nparams);
+            put_value(out, e.ext_uses);
+        }
     }
     if (!m.warnings.empty()) {
         put_value(out, static_cast<std::uint32_t>(m.warnings.size()));
@@ -145,22 +199,43 @@ void diff_entries::add(const catalog_module& m) {
             put(out, w.data(), w.size());
         }
     }
-    unsigned char* at = room(out.size());
-    std::memcpy(at, out.data(), out.size());
-    records_.push_back({at, static_cast<std::uint32_t>(out.size())});
+    std::vector<unsigned char>& head = head_scratch_;
+    head.clear();
+    put_number(head, out.size());
+    put_number(head, static_cast<std::uint64_t>(m.entry.entry_start));
+    unsigned char* at = arena_.room(head.size() + out.size());
+    std::memcpy(at, head.data(), head.size());
+    std::memcpy(at + head.size(), out.data(), out.size());
+    records_.push_back(at);
 }
 
+namespace {
+// Where a record's body begins, its length and its entry start.
+struct record_head {
+    const unsigned char* body;
+    std::size_t length;
+    std::int64_t entry_start;
+};
+record_head head_of(const unsigned char* at) {
+    record_head head{};
+    head.length = take_number(at);
+    head.entry_start = static_cast<std::int64_t>(take_number(at));
+    head.body = at;
+    return head;
+}
+} // namespace
+
 std::span<const unsigned char> diff_entries::body(std::size_t index) const {
-    const record_place& r = records_[index];
-    return {r.at + sizeof(std::int64_t), r.length - sizeof(std::int64_t)};
+    record_head head = head_of(records_[index]);
+    return {head.body, head.length};
 }
 
 std::int64_t diff_entries::entry_start(std::size_t index) const {
-    return reader{records_[index].at}.take<std::int64_t>();
+    return head_of(records_[index]).entry_start;
 }
 
 module_descriptor diff_entries::descriptor(std::size_t index) const {
-    reader r{records_[index].at + sizeof(std::int64_t)};
+    reader r{head_of(records_[index]).body};
     auto flags = r.take<unsigned char>();
     module_descriptor d;
     r.descriptor(d, (flags & whole_descriptor) != 0);
@@ -168,10 +243,11 @@ module_descriptor diff_entries::descriptor(std::size_t index) const {
 }
 
 void diff_entries::load(std::size_t index, catalog_module& m) const {
-    reader r{records_[index].at};
+    record_head head = head_of(records_[index]);
+    reader r{head.body};
     m.nr = index + 1;
     m.entry = {};
-    m.entry.entry_start = r.take<std::int64_t>();
+    m.entry.entry_start = head.entry_start;
     auto flags = r.take<unsigned char>();
     r.descriptor(m.entry.d, (flags & whole_descriptor) != 0);
     m.stamp = r.take<object_stamp>();
@@ -194,8 +270,11 @@ void diff_entries::load(std::size_t index, catalog_module& m) const {
     if (m.library) {
         m.tail_count = r.take<std::uint16_t>();
         m.externals.resize(r.take<std::uint32_t>());
-        for (external_record& e : m.externals)
-            e = r.take<external_record>();
+        for (external_record& e : m.externals) {
+            r.name(e.ext_name);
+            e.ext_nparams = r.take<std::uint16_t>();
+            e.ext_uses = r.take<std::uint16_t>();
+        }
     }
     m.warnings.clear();
     if (flags & has_warnings) {

@@ -11,11 +11,13 @@
 
 // The modules of one side of a comparison, each packed into the bytes that decode back to it:
 // the descriptor (only its first five words where the rest is as the reader leaves a SUM
-// entry), the object stamp, the code digest (none where the code area is empty), the parameter
-// list, the externals records in file order, the tail count and the warnings. Records lie in
-// blocks that never move, so a side grows without a second copy of what it holds, and two
-// records are the same module but for its place exactly when their bytes behind the entry start
-// are equal.
+// entry), the object stamp, the code digest (none where the code area is empty), the entry
+// digest, the parameter list, the externals records in file order, the tail count and the
+// warnings. A 12-byte name padded with '#' is packed as its bytes before the padding; the length
+// of a record and its entry start lead it as variable-length numbers. Records lie in blocks that
+// never move, so a side grows without a second copy of what it holds and is indexed by one
+// pointer a record, and two records are the same module but for its place exactly when their
+// bytes behind the entry start are equal.
 class diff_entries final : public diff_modules {
   public:
     void add(const catalog_module& m);
@@ -29,13 +31,7 @@ class diff_entries final : public diff_modules {
     module_descriptor descriptor(std::size_t index) const override;
 
   private:
-    unsigned char* room(std::size_t length);
-
     block_arena arena_;
-    struct record_place {
-        const unsigned char* at;
-        std::uint32_t length;
-    };
-    std::deque<record_place> records_;
-    std::vector<unsigned char> scratch_;
+    std::deque<const unsigned char*> records_;
+    std::vector<unsigned char> scratch_, head_scratch_;
 };
