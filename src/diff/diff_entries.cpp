@@ -22,6 +22,7 @@ enum record_flag : unsigned char {
     library = 8,
     has_warnings = 16,
     has_entry_digest = 32, // the entry's digest is known (the file could be read again)
+    shared_warnings = 64,  // the warnings are a list of the shared table, given by its number
 };
 
 struct empty_digest {
@@ -113,8 +114,9 @@ void put_name(std::vector<unsigned char>& out, const char (&field)[12]) {
 }
 
 void put(std::vector<unsigned char>& out, const void* bytes, std::size_t length) {
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    out.insert(out.end(), p, p + length);
+    std::size_t at = out.size();
+    out.resize(at + length);
+    if (length != 0) std::memcpy(out.data() + at, bytes, length);
 }
 template <typename value> void put_value(std::vector<unsigned char>& out, const value& v) {
     static_assert(std::is_trivially_copyable_v<value>);
@@ -139,6 +141,13 @@ struct reader {
         std::memcpy(field, at, length);
         std::memset(field + length, '#', 12 - length);
         at += length;
+    }
+    void warnings(std::vector<std::string>& into) {
+        into.resize(take<std::uint32_t>());
+        for (std::string& w : into) {
+            w.resize(take<std::uint32_t>());
+            get(w.data(), w.size());
+        }
     }
     void get(void* into, std::size_t length) {
         std::memcpy(into, at, length);
@@ -167,12 +176,25 @@ void diff_entries::add(const catalog_module& m) {
     std::vector<unsigned char>& out = scratch_;
     out.clear();
     const module_descriptor& d = m.entry.d;
+    std::uint32_t list = warning_lists::none;
+    if (!m.warnings.empty()) {
+        std::vector<unsigned char>& packed = list_scratch_;
+        packed.clear();
+        put_value(packed, static_cast<std::uint32_t>(m.warnings.size()));
+        for (const std::string& w : m.warnings) {
+            put_value(packed, static_cast<std::uint32_t>(w.size()));
+            put(packed, w.data(), w.size());
+        }
+        if (lists_)
+            list = lists_->number_of({reinterpret_cast<const char*>(packed.data()), packed.size()});
+    }
     bool whole = !short_form(d);
     bool digest = std::memcmp(m.code_digest, no_code_digest(), sizeof m.code_digest) != 0;
     unsigned char flags = static_cast<unsigned char>(
         (whole ? whole_descriptor : 0) | (digest ? has_digest : 0) |
         (m.params_read ? params_read : 0) | (m.library ? library : 0) |
-        (m.warnings.empty() ? 0 : has_warnings) | (m.entry_digest_known ? has_entry_digest : 0));
+        (m.warnings.empty() ? 0 : has_warnings) | (m.entry_digest_known ? has_entry_digest : 0) |
+        (list != warning_lists::none ? shared_warnings : 0));
     put_value(out, flags);
     put_descriptor(out, d, whole ? all_fields : short_fields);
     put_value(out, m.stamp);
@@ -192,13 +214,10 @@ void diff_entries::add(const catalog_module& m) {
             put_value(out, e.ext_uses);
         }
     }
-    if (!m.warnings.empty()) {
-        put_value(out, static_cast<std::uint32_t>(m.warnings.size()));
-        for (const std::string& w : m.warnings) {
-            put_value(out, static_cast<std::uint32_t>(w.size()));
-            put(out, w.data(), w.size());
-        }
-    }
+    if (list != warning_lists::none)
+        put_number(out, list);
+    else if (!m.warnings.empty())
+        put(out, list_scratch_.data(), list_scratch_.size());
     std::vector<unsigned char>& head = head_scratch_;
     head.clear();
     put_number(head, out.size());
@@ -277,11 +296,10 @@ void diff_entries::load(std::size_t index, catalog_module& m) const {
         }
     }
     m.warnings.clear();
-    if (flags & has_warnings) {
-        m.warnings.resize(r.take<std::uint32_t>());
-        for (std::string& w : m.warnings) {
-            w.resize(r.take<std::uint32_t>());
-            r.get(w.data(), w.size());
-        }
+    if (flags & shared_warnings) {
+        std::string_view list = lists_->packed(static_cast<std::uint32_t>(take_number(r.at)));
+        reader{reinterpret_cast<const unsigned char*>(list.data())}.warnings(m.warnings);
+    } else if (flags & has_warnings) {
+        r.warnings(m.warnings);
     }
 }

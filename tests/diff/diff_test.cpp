@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -277,6 +278,53 @@ TEST(diff, changes_that_cancel_out_still_show) {
         EXPECT_NE(text.out.find(std::string("      ") + c.field), std::string::npos)
             << c.what << text.out;
     }
+}
+
+// Modules of both versions carry warnings, many of them the same list: each module is compared
+// and shown with its own, whichever lists the other modules of either file carry.
+TEST(diff, each_module_keeps_its_own_warnings) {
+    auto at_hour = [](const char* name, int hour) {
+        fixture::module_entry m = module(name);
+        m.object_time = static_cast<std::uint16_t>(hour << 6); // hours above 23 warn
+        return m;
+    };
+    auto warning = [](int hour) {
+        return "object time " + std::to_string(hour) + ":00 is not a time of day";
+    };
+    struct {
+        const char* name;
+        int old_hour, new_hour;
+    } modules[] = {{"SAME", 25, 25},   {"MOVED", 25, 26}, {"SWAPPED", 26, 25},
+                   {"GAINED", 12, 25}, {"LOST", 27, 12},  {"ALSOSAME", 26, 26}};
+    fixture::library old_lib, new_lib;
+    for (const auto& m : modules) {
+        old_lib.entries.push_back(at_hour(m.name, m.old_hour));
+        new_lib.entries.push_back(at_hour(m.name, m.new_hour));
+    }
+    fixture::temp_dir dir;
+    fixture::write_library(dir.path() / "old.p22", old_lib);
+    fixture::write_library(dir.path() / "new.p22", new_lib);
+    auto run = run_cli({"--diff", "--format=json", "old.p22", "new.p22"});
+    ASSERT_EQ(run.status, 1) << run.err;
+    rapidjson::Document d = parsed(run.out);
+    std::map<std::string, std::pair<std::string, std::string>> shown;
+    for (const auto& c : d["changed"].GetArray()) {
+        const rapidjson::Value& warnings = c["fields"]["warnings"];
+        auto list = [](const rapidjson::Value& v) {
+            std::string text;
+            for (const auto& w : v.GetArray())
+                text += std::string(w.GetString()) + ";";
+            return text;
+        };
+        shown[text_of(c, "name")] = {list(warnings["old"]), list(warnings["new"])};
+    }
+    std::map<std::string, std::pair<std::string, std::string>> expected;
+    for (const auto& m : modules) {
+        if (m.old_hour == m.new_hour) continue;
+        auto list = [&](int hour) { return hour > 23 ? warning(hour) + ";" : std::string(); };
+        expected[m.name] = {list(m.old_hour), list(m.new_hour)};
+    }
+    EXPECT_EQ(shown, expected) << run.out;
 }
 
 TEST(diff, statuses_like_diff) {
