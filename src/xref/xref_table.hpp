@@ -79,8 +79,13 @@ class xref_table {
     std::uint32_t run_of_module(std::uint32_t module) const { return module_run_[module]; }
     // The calls each module makes, in the order of the called names: indices into calls().
     std::span<const std::uint32_t> calls_of(std::uint32_t module) const;
-    // Every module's calls_of(), one after the other in the order of modules().
+    // Every module's calls_of(), one after the other in the order of modules(), and where a
+    // module's begin there (for the module behind the last, the end).
     std::span<const std::uint32_t> calls_by_caller() const { return by_caller_; }
+    std::uint32_t first_call_of(std::uint32_t module) const { return caller_first_[module]; }
+    void prefetch_calls_of(std::uint32_t module) const {
+        __builtin_prefetch(caller_first_.data() + module);
+    }
     std::size_t unresolved_count() const;
 
   private:
