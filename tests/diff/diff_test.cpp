@@ -280,6 +280,48 @@ TEST(diff, changes_that_cancel_out_still_show) {
     }
 }
 
+// SUM entries have no name: the n-th of the one is the n-th of the other, between named modules
+// or not, and those behind the last of the shorter side are added or removed.
+TEST(diff, sum_entries_are_matched_in_their_order) {
+    auto sum_at = [](int minute) {
+        fixture::module_entry m = sum_entry();
+        m.object_time = fixture::pack_time(8, minute);
+        return m;
+    };
+    // Five SUM entries around two named modules, and three, of which the second differs.
+    fixture::library five{.entries = {sum_at(1), module("A"), sum_at(2), sum_at(3), module("B"),
+                                      sum_at(4), sum_at(5)}};
+    fixture::library three{.entries = {module("B"), sum_at(1), sum_at(9), module("A"), sum_at(3)}};
+    fixture::temp_dir dir;
+    fixture::write_library(dir.path() / "five.p22", five);
+    fixture::write_library(dir.path() / "three.p22", three);
+    std::vector<std::int64_t> at_five = entry_starts(five), at_three = entry_starts(three);
+    struct {
+        const char *old_file, *new_file;
+        std::vector<std::int64_t> added, removed;
+        std::int64_t changed_old, changed_new;
+    } cases[] = {
+        {"five.p22", "three.p22", {}, {at_five[5], at_five[6]}, at_five[2], at_three[2]},
+        {"three.p22", "five.p22", {at_five[5], at_five[6]}, {}, at_three[2], at_five[2]},
+    };
+    for (const auto& c : cases) {
+        auto run = run_cli({"--diff", "--format=json", c.old_file, c.new_file});
+        ASSERT_EQ(run.status, 1) << c.old_file << run.err;
+        rapidjson::Document d = parsed(run.out);
+        auto starts = [](const rapidjson::Value& list) {
+            std::vector<std::int64_t> at;
+            for (const auto& m : list.GetArray())
+                at.push_back(m["entry_start"].GetInt64());
+            return at;
+        };
+        EXPECT_EQ(starts(d["added"]), c.added) << c.old_file << run.out;
+        EXPECT_EQ(starts(d["removed"]), c.removed) << c.old_file << run.out;
+        ASSERT_EQ(d["changed"].Size(), 1u) << c.old_file << run.out;
+        EXPECT_EQ(d["changed"][0]["old"]["entry_start"].GetInt64(), c.changed_old) << c.old_file;
+        EXPECT_EQ(d["changed"][0]["new"]["entry_start"].GetInt64(), c.changed_new) << c.old_file;
+    }
+}
+
 // Modules of both versions carry warnings, many of them the same list: each module is compared
 // and shown with its own, whichever lists the other modules of either file carry.
 TEST(diff, each_module_keeps_its_own_warnings) {
