@@ -2,8 +2,8 @@
 # The link's questions at scale: --xref (with its dead modules and copies) over a set of 100
 # libraries of MODULES modules each, 4 calls a module, and over half as many modules; then --why
 # and --if-removed on the larger set. Prints, for each run, the best wall and CPU time (user and
-# system) of BENCH_RUNS runs (default 5) and the peak memory of one more run under peak_rss, then
-# each goal with PASS or FAIL.
+# system) of BENCH_RUNS runs (default 5) and the peak resident size, then each goal with PASS or
+# FAIL. The runs compared by a goal are made in turns.
 #
 #   bash bench/migration_bench.sh BUILD [MODULES_PER_FILE]   (10000 by default: 1,000,000 modules in
 #                                                        100 files, 4,000,000 calls)
@@ -22,38 +22,55 @@ trap 'rm -rf "$work"' EXIT
 "$build/bench/make_link_set" "$work/full" 100 "$per_file" 4
 uptime
 
-# LABEL FOLDER ARGUMENTS...: prints the row and leaves "WALL CPU PEAK_KIB" in $work/LABEL.
-run() {
-    local label=$1 folder=$2
-    shift 2
-    local times
-    times=$(python3 - "$runs" "$build/rizizazi" "$@" "$folder"/set_*.p22 <<'PY'
+# The best wall and CPU time of COMMANDS (each a command line, run through the shell), in turns,
+# so that a change of the machine's load falls on each of them alike, and the peak resident size
+# of each (ru_maxrss, the pages of mapped files included): a "WALL CPU PEAK_KIB" line for each.
+best_times() {
+    python3 - "$runs" "$@" <<'PY'
 import os, subprocess, sys, time
-runs, command = int(sys.argv[1]), sys.argv[2:]
-wall = cpu = float("inf")
+runs, commands = int(sys.argv[1]), sys.argv[2:]
+best = [[float("inf"), float("inf"), 0] for _ in commands]
 for _ in range(runs):
-    start = time.perf_counter()
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, _, usage = os.wait4(child.pid, 0)
-    wall = min(wall, time.perf_counter() - start)
-    cpu = min(cpu, usage.ru_utime + usage.ru_stime)
-print(f"{wall:.3f} {cpu:.3f}")
+    for i, command in enumerate(commands):
+        start = time.perf_counter()
+        child = subprocess.Popen(["sh", "-c", "exec " + command + " > /dev/null 2>&1"])
+        _, _, usage = os.wait4(child.pid, 0)
+        best[i][0] = min(best[i][0], time.perf_counter() - start)
+        best[i][1] = min(best[i][1], usage.ru_utime + usage.ru_stime)
+        best[i][2] = max(best[i][2], usage.ru_maxrss)
+for wall, cpu, peak in best:
+    print(f"{wall:.3f} {cpu:.3f} {peak}")
 PY
-    )
-    "$build/bench/peak_rss" "$work/rss" "$build/rizizazi" "$@" "$folder"/set_*.p22 > /dev/null ||
-        true
-    local peak
-    read -r peak _ < "$work/rss"
-    echo "$times $peak" > "$work/$label"
-    read -r wall cpu <<< "$times"
-    printf '%-16s wall %7.3f s  cpu %7.3f s  peak %7d KiB\n' "$label" "$wall" "$cpu" "$peak"
 }
-run json_half "$work/half" --xref --format=json
-run json "$work/full" --xref --format=json
-run text_half "$work/half" --xref
-run text "$work/full" --xref
-run why "$work/full" --why M0000123 --format=json
-run if_removed "$work/full" --if-removed=M0000001,M0000002 --format=json
+# FOLDER ARGUMENTS...: the command line of a run over the files of FOLDER.
+command_of() {
+    local folder=$1
+    shift
+    echo "$build/rizizazi $* $folder/set_*.p22"
+}
+# LABEL... (each with its command line in $work/LABEL.cmd): timed in turns; prints a row per label
+# and leaves "WALL CPU PEAK_KIB" in $work/LABEL.
+measure() {
+    local commands=() label times i=1
+    for label in "$@"; do commands+=("$(cat "$work/$label.cmd")"); done
+    times=$(best_times "${commands[@]}")
+    for label in "$@"; do
+        local wall cpu peak
+        sed -n "${i}p" <<< "$times" > "$work/$label"
+        i=$((i + 1))
+        read -r wall cpu peak < "$work/$label"
+        printf '%-16s wall %7.3f s  cpu %7.3f s  peak %7d KiB\n' "$label" "$wall" "$cpu" "$peak"
+    done
+}
+command_of "$work/half" --xref --format=json > "$work/json_half.cmd"
+command_of "$work/full" --xref --format=json > "$work/json.cmd"
+command_of "$work/half" --xref > "$work/text_half.cmd"
+command_of "$work/full" --xref > "$work/text.cmd"
+command_of "$work/full" --why M0000123 --format=json > "$work/why.cmd"
+command_of "$work/full" --if-removed=M0000001,M0000002 --format=json \
+    > "$work/if_removed.cmd"
+measure json_half json why if_removed
+measure text_half text
 
 # TEXT ratio A B LIMIT (A over B) or TEXT mib KIB 1 LIMIT: the value, and PASS where it is at
 # most LIMIT.
