@@ -39,7 +39,7 @@ void add_groups_of_run(std::span<keyed> run, const xref_table& table,
 
 std::vector<same_code_group> same_code_groups(const xref_table& table) {
     // The modules are sorted by the first eight bytes of their digests, copied out beside their
-    // indices: sorting the indices alone would fetch two modules from anywhere in the table for
+    // indices: sorting the indices alone would fetch two digests from anywhere in their table for
     // every comparison, and a large set's sort would then go at the speed of memory. Only equal
     // digests matter here, not their order, so the bytes are taken in the machine's byte order;
     // a run of equal first bytes is then sorted by the whole digest, which is seldom needed.
