@@ -98,21 +98,6 @@ std::uint64_t take_number(const unsigned char*& at) {
     }
 }
 
-// A 12-byte name: the length of its bytes before the padding and those bytes where the rest is
-// '#', as it nearly always is; otherwise all twelve bytes as they are.
-void put_name(std::vector<unsigned char>& out, const char (&field)[12]) {
-    std::size_t length = name_length(field);
-    bool padded = std::all_of(field + length, field + 12, [](char c) { return c == '#'; });
-    const auto* bytes = reinterpret_cast<const unsigned char*>(field);
-    if (padded) {
-        out.push_back(static_cast<unsigned char>(padded_name | length));
-        out.insert(out.end(), bytes, bytes + length);
-    } else {
-        out.push_back(0);
-        out.insert(out.end(), bytes, bytes + 12);
-    }
-}
-
 void put(std::vector<unsigned char>& out, const void* bytes, std::size_t length) {
     std::size_t at = out.size();
     out.resize(at + length);
@@ -121,6 +106,15 @@ void put(std::vector<unsigned char>& out, const void* bytes, std::size_t length)
 template <typename value> void put_value(std::vector<unsigned char>& out, const value& v) {
     static_assert(std::is_trivially_copyable_v<value>);
     put(out, &v, sizeof v);
+}
+
+// A 12-byte name: the length of its bytes before the padding and those bytes where the rest is
+// '#', as it nearly always is; otherwise all twelve bytes as they are.
+void put_name(std::vector<unsigned char>& out, const char (&field)[12]) {
+    std::size_t length = name_length(field);
+    bool padded = std::all_of(field + length, field + 12, [](char c) { return c == '#'; });
+    out.push_back(padded ? static_cast<unsigned char>(padded_name | length) : 0);
+    put(out, field, padded ? length : 12);
 }
 
 struct reader {
