@@ -1,5 +1,6 @@
 #pragma once
 // Module names as the cross-reference and the comparison order, match and print them.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -8,35 +9,43 @@
 #include "host/control_filter.hpp"
 #include "text/format.hpp"
 
-// A module's or an external's name: its bytes up to the first '#' of the 12-byte field, and the
-// same bytes as two numbers that order names as their bytes do (each byte taken unsigned, a name
-// before every longer name it begins): the first eight bytes big-endian, then the last four and
-// the length. The bytes behind a name are zero, so a name with zeros behind it still comes after
-// it, by its length.
-struct module_name {
-    char bytes[12] = {};
-    std::uint8_t size = 0;
-    std::uint64_t high = 0, low = 0;
-    std::string_view view() const { return {bytes, size}; }
+// A module's or an external's name in 16 bytes: its bytes up to the first '#' of the 12-byte
+// field, zeros behind them, and its length in the last byte. Read as two big-endian numbers, the
+// 16 bytes order names as their bytes do (each byte taken unsigned, a name before every longer
+// name it begins; a name with zeros behind it still comes after it, by its length), and two names
+// are equal when their 16 bytes are. The cross-reference holds one of these for every call of a
+// set, so it keeps the bytes once and works the order out of them when it compares.
+struct alignas(8) module_name {
+    char bytes[16] = {};
+    std::size_t size() const { return static_cast<unsigned char>(bytes[15]); }
+    std::string_view view() const { return {bytes, size()}; }
+    // The first eight bytes and the last eight, as numbers that order as the bytes do.
+    std::uint64_t high() const { return big_endian_word(bytes); }
+    std::uint64_t low() const { return big_endian_word(bytes + 8); }
+
+  private:
+    static std::uint64_t big_endian_word(const char* at) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        return word;
+    }
 };
+static_assert(sizeof(module_name) == 16);
+
 inline int compare_names(const module_name& a, const module_name& b) {
-    if (a.high != b.high) return a.high < b.high ? -1 : 1;
-    if (a.low != b.low) return a.low < b.low ? -1 : 1;
-    return 0;
+    std::uint64_t x = a.high(), y = b.high();
+    if (x == y) x = a.low(), y = b.low();
+    return x == y ? 0 : x < y ? -1 : 1;
 }
 inline bool same_name(const module_name& a, const module_name& b) {
-    return a.high == b.high && a.low == b.low;
+    return std::memcmp(a.bytes, b.bytes, sizeof a.bytes) == 0;
 }
 inline module_name name_of(const char (&field)[12]) {
     std::string_view text = name_text(field);
     module_name name;
     std::memcpy(name.bytes, text.data(), text.size());
-    name.size = static_cast<std::uint8_t>(text.size());
-    for (int i = 0; i < 8; ++i)
-        name.high = name.high << 8 | static_cast<unsigned char>(name.bytes[i]);
-    for (int i = 8; i < 12; ++i)
-        name.low = name.low << 8 | static_cast<unsigned char>(name.bytes[i]);
-    name.low = name.low << 8 | name.size;
+    name.bytes[15] = static_cast<char>(text.size());
     return name;
 }
 

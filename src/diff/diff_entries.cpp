@@ -1,10 +1,13 @@
 #include "diff/diff_entries.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
+
+#include "text/format.hpp"
 
 // A member added to the module record is to be packed here, or the comparison would miss it.
 static_assert(sizeof(catalog_module) == 288, "a new member of the module record is to be packed");
@@ -19,6 +22,7 @@ enum record_flag : unsigned char {
     library = 8,
     has_warnings = 16,
     has_entry_digest = 32, // the entry's digest is known (the file could be read again)
+    shared_warnings = 64,  // the warnings are a list of the shared table, given by its number
 };
 
 struct empty_digest {
@@ -77,13 +81,40 @@ bool short_form(const module_descriptor& d) {
     return std::memcmp(mine.bytes, theirs.bytes, mine.size) == 0;
 }
 
+constexpr unsigned char padded_name = 0x80; // the name's bytes follow, then '#' to the 12th
+
+// A number in 7-bit groups, the lowest first, each but the last with its top bit set.
+void put_number(std::vector<unsigned char>& out, std::uint64_t value) {
+    for (; value >= 0x80; value >>= 7)
+        out.push_back(static_cast<unsigned char>(value | 0x80));
+    out.push_back(static_cast<unsigned char>(value));
+}
+std::uint64_t take_number(const unsigned char*& at) {
+    std::uint64_t value = 0;
+    for (int shift = 0;; shift += 7) {
+        unsigned char byte = *at++;
+        value |= std::uint64_t{byte & 0x7Fu} << shift;
+        if (byte < 0x80) return value;
+    }
+}
+
 void put(std::vector<unsigned char>& out, const void* bytes, std::size_t length) {
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    out.insert(out.end(), p, p + length);
+    std::size_t at = out.size();
+    out.resize(at + length);
+    if (length != 0) std::memcpy(out.data() + at, bytes, length);
 }
 template <typename value> void put_value(std::vector<unsigned char>& out, const value& v) {
     static_assert(std::is_trivially_copyable_v<value>);
     put(out, &v, sizeof v);
+}
+
+// A 12-byte name: the length of its bytes before the padding and those bytes where the rest is
+// '#', as it nearly always is; otherwise all twelve bytes as they are.
+void put_name(std::vector<unsigned char>& out, const char (&field)[12]) {
+    std::size_t length = name_length(field);
+    bool padded = std::all_of(field + length, field + 12, [](char c) { return c == '#'; });
+    out.push_back(padded ? static_cast<unsigned char>(padded_name | length) : 0);
+    put(out, field, padded ? length : 12);
 }
 
 struct reader {
@@ -91,8 +122,26 @@ struct reader {
     void descriptor(module_descriptor& d, bool whole) {
         int count = 0;
         each_field(d, [&](auto& field) {
-            if (count++ < (whole ? all_fields : short_fields)) get(&field, sizeof field);
+            if (count++ >= (whole ? all_fields : short_fields)) return;
+            if constexpr (std::is_array_v<std::remove_reference_t<decltype(field)>>)
+                name(field);
+            else
+                get(&field, sizeof field);
         });
+    }
+    void name(char (&field)[12]) {
+        unsigned char head = *at++;
+        std::size_t length = (head & padded_name) ? head & 0x0F : 12;
+        std::memcpy(field, at, length);
+        std::memset(field + length, '#', 12 - length);
+        at += length;
+    }
+    void warnings(std::vector<std::string>& into) {
+        into.resize(take<std::uint32_t>());
+        for (std::string& w : into) {
+            w.resize(take<std::uint32_t>());
+            get(w.data(), w.size());
+        }
     }
     void get(void* into, std::size_t length) {
         std::memcpy(into, at, length);
@@ -104,26 +153,44 @@ struct reader {
         return v;
     }
 };
-} // namespace
-
-unsigned char* diff_entries::room(std::size_t length) {
-    return arena_.room(length);
+// The descriptor's first `count` fields as a record holds them.
+void put_descriptor(std::vector<unsigned char>& out, const module_descriptor& d, int count) {
+    int at = 0;
+    each_field(d, [&](const auto& field) {
+        if (at++ >= count) return;
+        if constexpr (std::is_array_v<std::remove_reference_t<decltype(field)>>)
+            put_name(out, field);
+        else
+            put_value(out, field);
+    });
 }
+} // namespace
 
 void diff_entries::add(const catalog_module& m) {
     std::vector<unsigned char>& out = scratch_;
     out.clear();
     const module_descriptor& d = m.entry.d;
+    std::uint32_t list = warning_lists::none;
+    if (!m.warnings.empty()) {
+        std::vector<unsigned char>& packed = list_scratch_;
+        packed.clear();
+        put_value(packed, static_cast<std::uint32_t>(m.warnings.size()));
+        for (const std::string& w : m.warnings) {
+            put_value(packed, static_cast<std::uint32_t>(w.size()));
+            put(packed, w.data(), w.size());
+        }
+        if (lists_)
+            list = lists_->number_of({reinterpret_cast<const char*>(packed.data()), packed.size()});
+    }
     bool whole = !short_form(d);
     bool digest = std::memcmp(m.code_digest, no_code_digest(), sizeof m.code_digest) != 0;
     unsigned char flags = static_cast<unsigned char>(
         (whole ? whole_descriptor : 0) | (digest ? has_digest : 0) |
         (m.params_read ? params_read : 0) | (m.library ? library : 0) |
-        (m.warnings.empty() ? 0 : has_warnings) | (m.entry_digest_known ? has_entry_digest : 0));
-    put_value(out, m.entry.entry_start);
+        (m.warnings.empty() ? 0 : has_warnings) | (m.entry_digest_known ? has_entry_digest : 0) |
+        (list != warning_lists::none ? shared_warnings : 0));
     put_value(out, flags);
-    packed_descriptor packed = pack_descriptor(d, whole ? all_fields : short_fields);
-    put(out, packed.bytes, packed.size);
+    put_descriptor(out, d, whole ? all_fields : short_fields);
     put_value(out, m.stamp);
     if (digest) put(out, m.code_digest, sizeof m.code_digest);
     if (m.entry_digest_known) put(out, m.entry_digest, sizeof m.entry_digest);
@@ -135,32 +202,53 @@ void diff_entries::add(const catalog_module& m) {
     if (m.library) {
         put_value(out, m.tail_count);
         put_value(out, static_cast<std::uint32_t>(m.externals.size()));
-        for (const external_record& e : m.externals)
-            put_value(out, e);
-    }
-    if (!m.warnings.empty()) {
-        put_value(out, static_cast<std::uint32_t>(m.warnings.size()));
-        for (const std::string& w : m.warnings) {
-            put_value(out, static_cast<std::uint32_t>(w.size()));
-            put(out, w.data(), w.size());
+        for (const external_record& e : m.externals) {
+            put_name(out, e.ext_name);
+            put_value(out, e.ext_nparams);
+            put_value(out, e.ext_uses);
         }
     }
-    unsigned char* at = room(out.size());
-    std::memcpy(at, out.data(), out.size());
-    records_.push_back({at, static_cast<std::uint32_t>(out.size())});
+    if (list != warning_lists::none)
+        put_number(out, list);
+    else if (!m.warnings.empty())
+        put(out, list_scratch_.data(), list_scratch_.size());
+    std::vector<unsigned char>& head = head_scratch_;
+    head.clear();
+    put_number(head, out.size());
+    put_number(head, static_cast<std::uint64_t>(m.entry.entry_start));
+    unsigned char* at = arena_.room(head.size() + out.size());
+    std::memcpy(at, head.data(), head.size());
+    std::memcpy(at + head.size(), out.data(), out.size());
+    records_.push_back(at);
 }
 
+namespace {
+// Where a record's body begins, its length and its entry start.
+struct record_head {
+    const unsigned char* body;
+    std::size_t length;
+    std::int64_t entry_start;
+};
+record_head head_of(const unsigned char* at) {
+    record_head head{};
+    head.length = take_number(at);
+    head.entry_start = static_cast<std::int64_t>(take_number(at));
+    head.body = at;
+    return head;
+}
+} // namespace
+
 std::span<const unsigned char> diff_entries::body(std::size_t index) const {
-    const record_place& r = records_[index];
-    return {r.at + sizeof(std::int64_t), r.length - sizeof(std::int64_t)};
+    record_head head = head_of(records_[index]);
+    return {head.body, head.length};
 }
 
 std::int64_t diff_entries::entry_start(std::size_t index) const {
-    return reader{records_[index].at}.take<std::int64_t>();
+    return head_of(records_[index]).entry_start;
 }
 
 module_descriptor diff_entries::descriptor(std::size_t index) const {
-    reader r{records_[index].at + sizeof(std::int64_t)};
+    reader r{head_of(records_[index]).body};
     auto flags = r.take<unsigned char>();
     module_descriptor d;
     r.descriptor(d, (flags & whole_descriptor) != 0);
@@ -168,10 +256,11 @@ module_descriptor diff_entries::descriptor(std::size_t index) const {
 }
 
 void diff_entries::load(std::size_t index, catalog_module& m) const {
-    reader r{records_[index].at};
+    record_head head = head_of(records_[index]);
+    reader r{head.body};
     m.nr = index + 1;
     m.entry = {};
-    m.entry.entry_start = r.take<std::int64_t>();
+    m.entry.entry_start = head.entry_start;
     auto flags = r.take<unsigned char>();
     r.descriptor(m.entry.d, (flags & whole_descriptor) != 0);
     m.stamp = r.take<object_stamp>();
@@ -194,15 +283,17 @@ void diff_entries::load(std::size_t index, catalog_module& m) const {
     if (m.library) {
         m.tail_count = r.take<std::uint16_t>();
         m.externals.resize(r.take<std::uint32_t>());
-        for (external_record& e : m.externals)
-            e = r.take<external_record>();
+        for (external_record& e : m.externals) {
+            r.name(e.ext_name);
+            e.ext_nparams = r.take<std::uint16_t>();
+            e.ext_uses = r.take<std::uint16_t>();
+        }
     }
     m.warnings.clear();
-    if (flags & has_warnings) {
-        m.warnings.resize(r.take<std::uint32_t>());
-        for (std::string& w : m.warnings) {
-            w.resize(r.take<std::uint32_t>());
-            r.get(w.data(), w.size());
-        }
+    if (flags & shared_warnings) {
+        std::string_view list = lists_->packed(static_cast<std::uint32_t>(take_number(r.at)));
+        reader{reinterpret_cast<const unsigned char*>(list.data())}.warnings(m.warnings);
+    } else if (flags & has_warnings) {
+        r.warnings(m.warnings);
     }
 }

@@ -1,74 +1,94 @@
 #include "diff/diff_match.hpp"
 
 #include <algorithm>
-#include <numeric>
+#include <array>
 
 #include "catalog/module_names.hpp"
 #include "library/module_kind.hpp"
 
 namespace {
-// A named module's key: its name, then its order among namesakes.
+// A named module's key: its name as four words that order as its bytes do, then its index. Kept
+// small, since both sides' keys are held at once beside every record of the two files.
 struct module_key {
-    std::uint64_t high = 0, low = 0; // the name, as module_name orders it
-    std::uint32_t occurrence = 0;
+    std::array<std::uint32_t, 4> name{};
     std::uint32_t index = 0;
 };
 
-int compare_keys(const module_key& a, const module_key& b) {
-    if (a.high != b.high) return a.high < b.high ? -1 : 1;
-    if (a.low != b.low) return a.low < b.low ? -1 : 1;
-    return a.occurrence == b.occurrence ? 0 : a.occurrence < b.occurrence ? -1 : 1;
+std::array<std::uint32_t, 4> name_words(const module_descriptor& d) {
+    module_name name = name_of(d.name);
+    std::uint64_t high = name.high(), low = name.low();
+    return {static_cast<std::uint32_t>(high >> 32), static_cast<std::uint32_t>(high),
+            static_cast<std::uint32_t>(low >> 32), static_cast<std::uint32_t>(low)};
 }
 
-// The keys of the named modules, sorted; the SUM entries' indices into `sums`, in file order.
-std::vector<module_key> keys_of(const diff_modules& modules, std::vector<std::uint32_t>& sums) {
+// The keys of the named modules, sorted by name, then file order; the count of SUM entries.
+std::vector<module_key> keys_of(const diff_modules& modules, std::size_t& sums) {
     std::vector<module_key> keys;
+    // Room for every module, of which the pages that SUM entries would have taken are never
+    // touched: the keys grow without a second copy.
+    keys.reserve(modules.size());
+    sums = 0;
     for (std::uint32_t i = 0; i < modules.size(); ++i) {
         module_descriptor d = modules.descriptor(i);
-        if (d.work == work_sum) {
-            sums.push_back(i);
-            continue;
-        }
-        module_name name = name_of(d.name);
-        keys.push_back({name.high, name.low, 0, i});
+        if (d.work == work_sum)
+            ++sums;
+        else
+            keys.push_back({name_words(d), i});
     }
-    // Sorted by name, then file order; the position in a run of one name is the occurrence.
     std::sort(keys.begin(), keys.end(), [](const module_key& a, const module_key& b) {
-        if (int order = compare_keys(a, b); order != 0) return order < 0;
-        return a.index < b.index;
+        return a.name != b.name ? a.name < b.name : a.index < b.index;
     });
-    for (std::size_t i = 1; i < keys.size(); ++i)
-        if (keys[i - 1].high == keys[i].high && keys[i - 1].low == keys[i].low)
-            keys[i].occurrence = keys[i - 1].occurrence + 1;
     return keys;
+}
+
+bool is_sum(const diff_modules& modules, std::size_t index) {
+    return modules.descriptor(index).work == work_sum;
 }
 } // namespace
 
 module_matching match_modules(const diff_modules& old_modules, const diff_modules& new_modules) {
-    std::vector<std::uint32_t> old_sums, new_sums;
     module_matching result;
+    std::size_t old_sums = 0, new_sums = 0;
     {
         std::vector<module_key> old_keys = keys_of(old_modules, old_sums),
                                 new_keys = keys_of(new_modules, new_sums);
+        result.matched.reserve(std::min(old_keys.size(), new_keys.size()) +
+                               std::min(old_sums, new_sums));
+        // Runs of one name in both, in file order: the n-th of the one with the n-th of the other.
         std::size_t o = 0, n = 0;
         while (o < old_keys.size() || n < new_keys.size()) {
-            int order = o == old_keys.size()   ? 1
-                        : n == new_keys.size() ? -1
-                                               : compare_keys(old_keys[o], new_keys[n]);
-            if (order < 0) {
+            bool take_old = n == new_keys.size() ||
+                            (o < old_keys.size() && old_keys[o].name < new_keys[n].name);
+            bool take_new = o == old_keys.size() ||
+                            (n < new_keys.size() && new_keys[n].name < old_keys[o].name);
+            if (take_old)
                 result.removed.push_back(old_keys[o++].index);
-            } else if (order > 0) {
+            else if (take_new)
                 result.added.push_back(new_keys[n++].index);
-            } else {
+            else
                 result.matched.push_back({old_keys[o++].index, new_keys[n++].index});
-            }
         }
     }
-    std::size_t both = std::min(old_sums.size(), new_sums.size());
-    for (std::size_t i = 0; i < both; ++i)
-        result.matched.push_back({old_sums[i], new_sums[i]});
-    result.removed.insert(result.removed.end(), old_sums.begin() + both, old_sums.end());
-    result.added.insert(result.added.end(), new_sums.begin() + both, new_sums.end());
+    // The n-th SUM entry of the one with the n-th of the other, found by walking both sides
+    // again rather than by keeping a list of either.
+    std::size_t o = 0, n = 0;
+    for (std::size_t pairs = std::min(old_sums, new_sums); pairs > 0; --pairs, ++o, ++n) {
+        while (!is_sum(old_modules, o))
+            ++o;
+        while (!is_sum(new_modules, n))
+            ++n;
+        result.matched.push_back({static_cast<std::uint32_t>(o), static_cast<std::uint32_t>(n)});
+    }
+    for (; old_sums > new_sums; ++o)
+        if (is_sum(old_modules, o)) {
+            result.removed.push_back(static_cast<std::uint32_t>(o));
+            --old_sums;
+        }
+    for (; new_sums > old_sums; ++n)
+        if (is_sum(new_modules, n)) {
+            result.added.push_back(static_cast<std::uint32_t>(n));
+            --new_sums;
+        }
     std::sort(result.added.begin(), result.added.end());
     std::sort(result.removed.begin(), result.removed.end());
     std::sort(result.matched.begin(), result.matched.end(),

@@ -8,7 +8,10 @@ namespace {
 class comparing_writer final : public diff_writer {
   public:
     comparing_writer(diff_format format, console_output& out)
-        : layout_(format == diff_format::json ? make_diff_json(out) : make_diff_text(out)) {}
+        : layout_(format == diff_format::json ? make_diff_json(out) : make_diff_text(out)) {
+        for (diff_side& side : sides_)
+            side.walked.share_warnings(warnings_);
+    }
 
     void file(const catalog_file& f) override {
         if (files_ < 2) sides_[files_].path = std::string(f.path);
@@ -101,6 +104,7 @@ class comparing_writer final : public diff_writer {
     }
 
     std::unique_ptr<diff_layout> layout_;
+    warning_lists warnings_; // before the sides, which refer to it
     diff_side sides_[2];
     int files_ = 0;
     bool trouble_ = false;

@@ -5,8 +5,8 @@
 #include <span>
 
 namespace {
-int compare_digests(const xref_module& a, const xref_module& b) {
-    return std::memcmp(a.code_digest, b.code_digest, sizeof a.code_digest);
+int compare_digests(const xref_table& table, std::uint32_t a, std::uint32_t b) {
+    return std::memcmp(table.code_digest(a), table.code_digest(b), 16);
 }
 
 // A module's index beside the first eight bytes of its code digest.
@@ -17,16 +17,15 @@ struct keyed {
 
 // The groups of equal digests in a run of modules whose digests begin alike: sorted by the whole
 // digest, then by index.
-void add_groups_of_run(std::span<keyed> run, const std::vector<xref_module>& modules,
+void add_groups_of_run(std::span<keyed> run, const xref_table& table,
                        std::vector<same_code_group>& groups) {
     std::sort(run.begin(), run.end(), [&](const keyed& a, const keyed& b) {
-        if (int order = compare_digests(modules[a.module], modules[b.module]); order != 0)
-            return order < 0;
+        if (int order = compare_digests(table, a.module, b.module); order != 0) return order < 0;
         return a.module < b.module;
     });
     for (auto at = run.begin(); at != run.end();) {
         auto end = at + 1;
-        while (end != run.end() && compare_digests(modules[at->module], modules[end->module]) == 0)
+        while (end != run.end() && compare_digests(table, at->module, end->module) == 0)
             ++end;
         if (end - at > 1) {
             same_code_group& group = groups.emplace_back();
@@ -40,14 +39,14 @@ void add_groups_of_run(std::span<keyed> run, const std::vector<xref_module>& mod
 
 std::vector<same_code_group> same_code_groups(const xref_table& table) {
     // The modules are sorted by the first eight bytes of their digests, copied out beside their
-    // indices: sorting the indices alone would fetch two modules from anywhere in the table for
+    // indices: sorting the indices alone would fetch two digests from anywhere in their table for
     // every comparison, and a large set's sort would then go at the speed of memory. Only equal
     // digests matter here, not their order, so the bytes are taken in the machine's byte order;
     // a run of equal first bytes is then sorted by the whole digest, which is seldom needed.
     const auto& modules = table.modules();
     std::vector<keyed> by_key(modules.size());
     for (std::uint32_t i = 0; i < modules.size(); ++i) {
-        std::memcpy(&by_key[i].key, modules[i].code_digest, sizeof by_key[i].key);
+        std::memcpy(&by_key[i].key, table.code_digest(i), sizeof by_key[i].key);
         by_key[i].module = i;
     }
     std::sort(by_key.begin(), by_key.end(), [](const keyed& a, const keyed& b) {
@@ -62,7 +61,7 @@ std::vector<same_code_group> same_code_groups(const xref_table& table) {
         if (end - i > 1)
             add_groups_of_run(
                 {by_key.begin() + static_cast<long>(i), by_key.begin() + static_cast<long>(end)},
-                modules, groups);
+                table, groups);
         i = end;
     }
     std::sort(groups.begin(), groups.end(), [](const same_code_group& a, const same_code_group& b) {
@@ -81,8 +80,7 @@ std::vector<same_name_group> same_name_groups(const xref_links& links) {
         group.run = r;
         for (std::uint32_t i = run.first; i < run.first + run.count; ++i) {
             group.copies.push_back(i);
-            group.differ = group.differ ||
-                           compare_digests(table.modules()[run.first], table.modules()[i]) != 0;
+            group.differ = group.differ || compare_digests(table, run.first, i) != 0;
         }
         std::sort(group.copies.begin(), group.copies.end(),
                   [&](std::uint32_t a, std::uint32_t b) { return links.before(a, b); });

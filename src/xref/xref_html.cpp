@@ -164,7 +164,7 @@ class xref_html {
         for (const same_code_group& group : same_code_groups(table_)) {
             w_.StartObject();
             w_.Key("code_digest");
-            parts_.digest(w_, table_.modules()[group.modules.front()]);
+            parts_.digest(w_, group.modules.front());
             w_.Key("modules");
             w_.StartArray();
             for (std::uint32_t i : group.modules)

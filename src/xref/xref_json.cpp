@@ -180,7 +180,7 @@ class xref_json {
         for (const same_code_group& group : same_code_groups(table_)) {
             w_.StartObject();
             w_.Key("code_digest");
-            parts_.digest(w_, table_.modules()[group.modules.front()]);
+            parts_.digest(w_, group.modules.front());
             w_.Key("modules");
             w_.StartArray();
             for (std::uint32_t m : group.modules)
@@ -205,7 +205,7 @@ class xref_json {
                 w_.StartObject();
                 place_members(m);
                 w_.Key("code_digest");
-                parts_.digest(w_, m);
+                parts_.digest(w_, i);
                 w_.Key("wins");
                 w_.Bool(link_.links.wins(i));
                 w_.EndObject();

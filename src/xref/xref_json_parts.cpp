@@ -46,7 +46,7 @@ void xref_json_parts::caller(json_writer& w, std::uint32_t call) const {
     w.EndObject();
 }
 
-void xref_json_parts::digest(json_writer& w, const xref_module& m) const {
-    field_text text = digest_text(m.code_digest);
+void xref_json_parts::digest(json_writer& w, std::uint32_t module) const {
+    field_text text = digest_text(table_.code_digest(module));
     w.text(text.view());
 }

@@ -22,7 +22,7 @@ class xref_json_parts {
     // The caller of a call: {"name", "path", "entry_start", "uses"}.
     void caller(json_writer& w, std::uint32_t call) const;
     // The module's code digest, as the catalog writes it.
-    void digest(json_writer& w, const xref_module& m) const;
+    void digest(json_writer& w, std::uint32_t module) const;
 
   private:
     const xref_table& table_;

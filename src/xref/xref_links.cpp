@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "library/module_kind.hpp"
 
@@ -109,22 +110,37 @@ std::vector<std::uint32_t> call_targets(const xref_links& links) {
 
 std::vector<bool> reached_from(const xref_links& links, const std::vector<std::uint32_t>& roots) {
     const xref_table& table = links.table();
-    std::vector<std::uint32_t> targets = call_targets(links);
+    // Each module's targets side by side, in the order of calls_of(): gathered in one pass whose
+    // loads do not wait on each other, so that the walk below, where each step waits on the one
+    // before, reads one run of numbers per module instead of a number from anywhere per call.
+    std::span<const std::uint32_t> by_caller = table.calls_by_caller();
+    std::vector<std::uint32_t> edges(by_caller.size());
+    {
+        std::vector<std::uint32_t> targets = call_targets(links);
+        for (std::size_t i = 0; i < by_caller.size(); ++i)
+            edges[i] = targets[by_caller[i]];
+    }
+    // Breadth first, so that a module is taken long after it is found: its calls are asked for
+    // ahead, where a module taken as soon as it is found waits for them every time.
     std::vector<bool> reached(table.modules().size(), false);
-    std::vector<std::uint32_t> next;
+    std::vector<std::uint32_t> queue;
     for (std::uint32_t root : roots) {
         if (reached[root]) continue;
         reached[root] = true;
-        next.push_back(root);
+        queue.push_back(root);
     }
-    while (!next.empty()) {
-        std::uint32_t module = next.back();
-        next.pop_back();
-        for (std::uint32_t call : table.calls_of(module)) {
-            std::uint32_t target = targets[call];
+    constexpr std::size_t ahead = 8;
+    for (std::size_t at = 0; at < queue.size(); ++at) {
+        if (at + 2 * ahead < queue.size()) table.prefetch_calls_of(queue[at + 2 * ahead]);
+        if (at + ahead < queue.size())
+            __builtin_prefetch(edges.data() + table.first_call_of(queue[at + ahead]));
+        std::uint32_t module = queue[at];
+        std::size_t first = table.first_call_of(module), end = table.first_call_of(module + 1);
+        for (std::size_t i = first; i < end; ++i) {
+            std::uint32_t target = edges[i];
             if (target == xref_links::none || reached[target]) continue;
             reached[target] = true;
-            next.push_back(target);
+            queue.push_back(target);
         }
     }
     return reached;

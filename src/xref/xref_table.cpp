@@ -14,10 +14,10 @@ std::uint32_t xref_table::add_file(std::string_view path) {
 
 void xref_table::add_module(std::uint32_t file, const catalog_module& m) {
     if (m.entry.d.work == work_sum) return;
-    auto caller = static_cast<std::uint32_t>(modules_.size());
-    xref_module& added = modules_.emplace_back();
-    added = {name_of(m.entry.d.name), caller, m.entry.d.work, file, m.entry.entry_start};
-    std::memcpy(added.code_digest, m.code_digest, sizeof added.code_digest);
+    auto caller = static_cast<std::uint32_t>(added_.size());
+    added_.push_back(
+        {{name_of(m.entry.d.name), m.entry.entry_start, file, m.entry.d.work}, caller});
+    std::memcpy(code_digests_.emplace_back().bytes, m.code_digest, sizeof m.code_digest);
     for (const external_record& record : m.externals)
         calls_.push_back({name_of(record.ext_name), caller, record.ext_uses});
 }
@@ -46,14 +46,24 @@ void xref_table::finish() {
     for (std::uint32_t i = 0; i < by_path.size(); ++i)
         path_rank[by_path[i]] = i;
 
-    std::sort(modules_.begin(), modules_.end(), [&](const xref_module& x, const xref_module& y) {
+    std::sort(added_.begin(), added_.end(), [&](const added_module& a, const added_module& b) {
+        const xref_module &x = a.module, &y = b.module;
         if (int by_name = compare_names(x.name, y.name); by_name != 0) return by_name < 0;
         if (x.file != y.file) return path_rank[x.file] < path_rank[y.file];
         return x.entry_start < y.entry_start;
     });
-    std::vector<std::uint32_t> new_index(modules_.size());
-    for (std::uint32_t i = 0; i < modules_.size(); ++i)
-        new_index[modules_[i].order] = i;
+    std::vector<std::uint32_t> new_index(added_.size());
+    modules_.resize(added_.size());
+    {
+        std::vector<code_digest_bytes> digests(added_.size());
+        for (std::uint32_t i = 0; i < added_.size(); ++i) {
+            modules_[i] = added_[i].module;
+            digests[i] = code_digests_[added_[i].order];
+            new_index[added_[i].order] = i;
+        }
+        code_digests_ = std::move(digests);
+        std::vector<added_module>().swap(added_);
+    }
 
     // Calls by name, then by caller; a caller that names one routine in several records is one
     // caller, with the uses of all of them.

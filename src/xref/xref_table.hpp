@@ -12,19 +12,23 @@
 // (module, called name), sorted once when the set is complete. Every list it gives is in the order
 // of the name bytes, then the path bytes (then the order the files were named), then entry_start.
 
+// What a list of callers fetches of a module from anywhere in the table, in half a cache line;
+// its code digest, which only the copies need, is kept apart (code_digest()).
 struct xref_module {
     module_name name;
-    std::uint32_t order = 0; // the order it was added in
-    std::uint16_t work = 0;
-    std::uint32_t file = 0; // index into paths()
     std::int64_t entry_start = 0;
-    unsigned char code_digest[16] = {};
+    std::uint32_t file = 0; // index into paths()
+    std::uint16_t work = 0;
 };
 
 struct xref_call {
     module_name callee;
     std::uint32_t caller = 0; // index into modules()
     std::uint32_t uses = 0;   // the uses of every record of the caller that names the callee
+};
+
+struct code_digest_bytes {
+    unsigned char bytes[16] = {};
 };
 
 // A run of modules of one name (its places) or of calls of one name (its callers).
@@ -51,6 +55,9 @@ class xref_table {
     const std::vector<std::uint32_t>& unopened() const { return unopened_; }
     const std::vector<xref_module>& modules() const { return modules_; }
     const std::vector<xref_call>& calls() const { return calls_; }
+    const unsigned char (&code_digest(std::uint32_t module) const)[16] {
+        return code_digests_[module].bytes;
+    }
     // The places of each defined name, in name order (runs of modules()).
     const std::vector<name_run>& defined() const { return defined_; }
     // The callers of each called name, in name order (runs of calls()).
@@ -72,12 +79,26 @@ class xref_table {
     std::uint32_t run_of_module(std::uint32_t module) const { return module_run_[module]; }
     // The calls each module makes, in the order of the called names: indices into calls().
     std::span<const std::uint32_t> calls_of(std::uint32_t module) const;
+    // Every module's calls_of(), one after the other in the order of modules(), and where a
+    // module's begin there (for the module behind the last, the end).
+    std::span<const std::uint32_t> calls_by_caller() const { return by_caller_; }
+    std::uint32_t first_call_of(std::uint32_t module) const { return caller_first_[module]; }
+    void prefetch_calls_of(std::uint32_t module) const {
+        __builtin_prefetch(caller_first_.data() + module);
+    }
     std::size_t unresolved_count() const;
 
   private:
     std::vector<std::string> paths_;
     std::vector<std::uint32_t> unopened_;
+    // A module as it is added, with the order it was added in, until finish() sorts them.
+    struct added_module {
+        xref_module module;
+        std::uint32_t order = 0;
+    };
+    std::vector<added_module> added_;
     std::vector<xref_module> modules_;
+    std::vector<code_digest_bytes> code_digests_; // per module; in the order added until finish()
     std::vector<xref_call> calls_;
     std::vector<name_run> defined_, called_;
     std::vector<std::uint32_t> definition_;

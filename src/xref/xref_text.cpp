@@ -17,11 +17,7 @@ class xref_text {
   public:
     xref_text(const xref_table& table, const xref_link_view& link, console_output& out)
         : table_(table), link_(link), out_(out) {
-        // Each module's name is shown once per call it makes, so it is made printable once; each
-        // path once per module.
-        shown_.reserve(table.modules().size());
-        for (const xref_module& m : table.modules())
-            shown_.push_back(shown_name(m.name.view(), out.file_text_filter()));
+        // Each path is made printable once, for the many modules behind it.
         for (const std::string& path : table.paths())
             paths_.push_back(shown_path(path, out.file_text_filter()));
     }
@@ -45,10 +41,16 @@ class xref_text {
         put(" ");
         if (text.size() + 1 < width) out_.blanks(width - text.size() - 1);
     }
-    void name(const module_name& n) {
-        padded(shown_name(n.view(), out_.file_text_filter()), name_column);
+    void name(const module_name& n) { name(n.view()); }
+    // A name of printable ASCII without a backslash, as nearly every name is, is shown as it is
+    // wherever the text goes; the others are made printable each time.
+    void name(std::string_view bytes) {
+        if (plain_name(bytes))
+            padded(bytes, name_column);
+        else
+            padded(shown_name(bytes, out_.file_text_filter()), name_column);
     }
-    void name_of_module(std::uint32_t i) { padded(shown_[i], name_column); }
+    void name_of_module(std::uint32_t i) { name(table_.modules()[i].name.view()); }
     void place(const xref_module& m) {
         put(paths_[m.file]);
         put(" at byte ");
@@ -140,9 +142,6 @@ class xref_text {
             const name_run& run = table_.called()[r];
             for (std::uint32_t i = run.first; i < run.first + run.count; ++i) {
                 table_.prefetch_caller(i + xref_table::prefetch_distance);
-                if (std::uint32_t ahead = i + xref_table::prefetch_distance;
-                    ahead < table_.calls().size())
-                    __builtin_prefetch(&shown_[table_.calls()[ahead].caller]);
                 const xref_call& call = table_.calls()[i];
                 const xref_module& caller = table_.modules()[call.caller];
                 put("  ");
@@ -207,7 +206,7 @@ class xref_text {
         heading("Copies of the same code", groups.empty());
         for (const same_code_group& group : groups) {
             put("  code ");
-            put(digest_text(table_.modules()[group.modules.front()].code_digest).view());
+            put(digest_text(table_.code_digest(group.modules.front())).view());
             put("\n");
             for (std::uint32_t m : group.modules) {
                 put("  ");
@@ -227,7 +226,7 @@ class xref_text {
                 const xref_module& m = table_.modules()[i];
                 put("    ");
                 padded(link_.links.wins(i) ? "wins" : "shadowed", 10);
-                put(digest_text(m.code_digest).view());
+                put(digest_text(table_.code_digest(i)).view());
                 put("  ");
                 place(m);
                 put("\n");
@@ -238,7 +237,6 @@ class xref_text {
     const xref_table& table_;
     const xref_link_view& link_;
     console_output& out_;
-    std::vector<std::string> shown_; // per module
     std::vector<std::string> paths_; // per file
 };
 } // namespace

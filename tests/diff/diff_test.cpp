@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -297,6 +298,95 @@ TEST(diff, changes_that_cancel_out_still_show) {
         EXPECT_NE(text.out.find(std::string("      ") + c.field), std::string::npos)
             << c.what << text.out;
     }
+}
+
+// SUM entries have no name: the n-th of the one is the n-th of the other, between named modules
+// or not, and those behind the last of the shorter side are added or removed.
+TEST(diff, sum_entries_are_matched_in_their_order) {
+    auto sum_at = [](int minute) {
+        fixture::module_entry m = sum_entry();
+        m.object_time = fixture::pack_time(8, minute);
+        return m;
+    };
+    // Five SUM entries around two named modules, and three, of which the second differs.
+    fixture::library five{.entries = {sum_at(1), module("A"), sum_at(2), sum_at(3), module("B"),
+                                      sum_at(4), sum_at(5)}};
+    fixture::library three{.entries = {module("B"), sum_at(1), sum_at(9), module("A"), sum_at(3)}};
+    fixture::temp_dir dir;
+    fixture::write_library(dir.path() / "five.p22", five);
+    fixture::write_library(dir.path() / "three.p22", three);
+    std::vector<std::int64_t> at_five = entry_starts(five), at_three = entry_starts(three);
+    struct {
+        const char *old_file, *new_file;
+        std::vector<std::int64_t> added, removed;
+        std::int64_t changed_old, changed_new;
+    } cases[] = {
+        {"five.p22", "three.p22", {}, {at_five[5], at_five[6]}, at_five[2], at_three[2]},
+        {"three.p22", "five.p22", {at_five[5], at_five[6]}, {}, at_three[2], at_five[2]},
+    };
+    for (const auto& c : cases) {
+        auto run = run_cli({"--diff", "--format=json", c.old_file, c.new_file});
+        ASSERT_EQ(run.status, 1) << c.old_file << run.err;
+        rapidjson::Document d = parsed(run.out);
+        auto starts = [](const rapidjson::Value& list) {
+            std::vector<std::int64_t> at;
+            for (const auto& m : list.GetArray())
+                at.push_back(m["entry_start"].GetInt64());
+            return at;
+        };
+        EXPECT_EQ(starts(d["added"]), c.added) << c.old_file << run.out;
+        EXPECT_EQ(starts(d["removed"]), c.removed) << c.old_file << run.out;
+        ASSERT_EQ(d["changed"].Size(), 1u) << c.old_file << run.out;
+        EXPECT_EQ(d["changed"][0]["old"]["entry_start"].GetInt64(), c.changed_old) << c.old_file;
+        EXPECT_EQ(d["changed"][0]["new"]["entry_start"].GetInt64(), c.changed_new) << c.old_file;
+    }
+}
+
+// Modules of both versions carry warnings, many of them the same list: each module is compared
+// and shown with its own, whichever lists the other modules of either file carry.
+TEST(diff, each_module_keeps_its_own_warnings) {
+    auto at_hour = [](const char* name, int hour) {
+        fixture::module_entry m = module(name);
+        m.object_time = static_cast<std::uint16_t>(hour << 6); // hours above 23 warn
+        return m;
+    };
+    auto warning = [](int hour) {
+        return "object time " + std::to_string(hour) + ":00 is not a time of day";
+    };
+    struct {
+        const char* name;
+        int old_hour, new_hour;
+    } modules[] = {{"SAME", 25, 25},   {"MOVED", 25, 26}, {"SWAPPED", 26, 25},
+                   {"GAINED", 12, 25}, {"LOST", 27, 12},  {"ALSOSAME", 26, 26}};
+    fixture::library old_lib, new_lib;
+    for (const auto& m : modules) {
+        old_lib.entries.push_back(at_hour(m.name, m.old_hour));
+        new_lib.entries.push_back(at_hour(m.name, m.new_hour));
+    }
+    fixture::temp_dir dir;
+    fixture::write_library(dir.path() / "old.p22", old_lib);
+    fixture::write_library(dir.path() / "new.p22", new_lib);
+    auto run = run_cli({"--diff", "--format=json", "old.p22", "new.p22"});
+    ASSERT_EQ(run.status, 1) << run.err;
+    rapidjson::Document d = parsed(run.out);
+    std::map<std::string, std::pair<std::string, std::string>> shown;
+    for (const auto& c : d["changed"].GetArray()) {
+        const rapidjson::Value& warnings = c["fields"]["warnings"];
+        auto list = [](const rapidjson::Value& v) {
+            std::string text;
+            for (const auto& w : v.GetArray())
+                text += std::string(w.GetString()) + ";";
+            return text;
+        };
+        shown[text_of(c, "name")] = {list(warnings["old"]), list(warnings["new"])};
+    }
+    std::map<std::string, std::pair<std::string, std::string>> expected;
+    for (const auto& m : modules) {
+        if (m.old_hour == m.new_hour) continue;
+        auto list = [&](int hour) { return hour > 23 ? warning(hour) + ";" : std::string(); };
+        expected[m.name] = {list(m.old_hour), list(m.new_hour)};
+    }
+    EXPECT_EQ(shown, expected) << run.out;
 }
 
 TEST(diff, statuses_like_diff) {
