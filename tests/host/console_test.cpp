@@ -42,21 +42,6 @@ TEST(console_output, text_is_dropped_while_a_code_is_pending) {
     EXPECT_EQ(c.out.first_failure(), 0);
 }
 
-// Standard output on a terminal of one kind, or in a file.
-class terminal_sink final : public output_sink {
-  public:
-    explicit terminal_sink(control_filter filter) : filter_(filter) {}
-    std::uint16_t write_all(const char* bytes, std::size_t count) override {
-        text.append(bytes, count);
-        return 0;
-    }
-    control_filter file_text_filter() const override { return filter_; }
-    std::string text;
-
-  private:
-    control_filter filter_;
-};
-
 TEST(console_output, file_text_shows_control_bytes_as_marks_only_on_a_terminal) {
     std::string every_byte;
     for (int c = 0; c < 256; ++c)
@@ -75,7 +60,7 @@ TEST(console_output, file_text_shows_control_bytes_as_marks_only_on_a_terminal) 
     };
     for (const auto& k : cases) {
         memory_file_system files;
-        terminal_sink sink(k.filter);
+        fixture::string_sink sink(k.filter);
         fixture::string_keys keys;
         auto host = std::make_unique<host_context>(files, sink, keys);
         host->out.put_file_text(every_byte);

@@ -9,6 +9,8 @@ namespace fixture {
 // one, or only the nth. It shows file text as `filter` says, exactly unless it plays a terminal.
 class string_sink final : public output_sink {
   public:
+    string_sink() = default;
+    explicit string_sink(control_filter shown_as) : filter(shown_as) {}
     control_filter file_text_filter() const override { return filter; }
     std::uint16_t write_all(const char* bytes, std::size_t count) override {
         ++writes;

@@ -19,21 +19,6 @@
 namespace {
 using catalog_fixture::run_cli;
 
-// Output collected as a terminal of one kind would show it.
-class terminal_sink final : public output_sink {
-  public:
-    explicit terminal_sink(control_filter filter) : filter_(filter) {}
-    std::uint16_t write_all(const char* bytes, std::size_t count) override {
-        text.append(bytes, count);
-        return 0;
-    }
-    control_filter file_text_filter() const override { return filter_; }
-    std::string text;
-
-  private:
-    control_filter filter_;
-};
-
 struct sinks_run {
     int status = 0;
     std::string out, err;
@@ -82,7 +67,7 @@ TEST(run_rules, every_terminal_shows_the_control_bytes_of_names_and_paths_as_mar
         for (const auto& command : runs) {
             std::vector<std::string> arguments = command;
             arguments.push_back(path);
-            terminal_sink out_terminal(kind), err_terminal(kind);
+            fixture::string_sink out_terminal(kind), err_terminal(kind);
             terminal_rule_sink out(out_terminal), err(err_terminal);
             sinks_run run = run_into(arguments, out, err);
             SCOPED_TRACE(command[0] + " on filter " + std::to_string(static_cast<int>(kind)));
@@ -92,7 +77,7 @@ TEST(run_rules, every_terminal_shows_the_control_bytes_of_names_and_paths_as_mar
         }
     }
     // Into a file a catalog's name keeps its every byte, as UTF-8.
-    terminal_sink file(control_filter::exact), errors(control_filter::exact);
+    fixture::string_sink file(control_filter::exact), errors(control_filter::exact);
     terminal_rule_sink out(file), err(errors);
     EXPECT_EQ(run_into({"--format=tsv", path}, out, err).status, 0) << errors.text;
     EXPECT_NE(file.text.find("C\xc2\x9b"
