@@ -12,15 +12,6 @@ name_numbers::name_numbers(std::size_t expected) {
     names_.reserve(expected);
 }
 
-std::size_t name_numbers::place_of(const module_name& name) const {
-    std::uint64_t first, second;
-    std::memcpy(&first, name.bytes, sizeof first);
-    std::memcpy(&second, name.bytes + 8, sizeof second);
-    std::uint64_t mixed =
-        (first ^ std::rotl(second * 0x9E3779B97F4A7C15ull, 29)) * 0xC2B2AE3D27D4EB4Full;
-    return static_cast<std::size_t>(mixed >> shift_);
-}
-
 std::uint32_t name_numbers::number_of(const module_name& name) {
     std::size_t mask = slots_.size() - 1;
     for (std::size_t at = place_of(name);; at = (at + 1) & mask) {

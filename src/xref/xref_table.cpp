@@ -118,14 +118,20 @@ void xref_table::group_calls(const std::vector<std::uint32_t>& added_as) {
     std::vector<module_name> names;
     {
         name_numbers numbers(defined_.size());
-        for (const name_run& run : defined_)
-            numbers.number_of(modules_[run.first].name);
+        numbers.number_each(
+            defined_.size(), [&](std::size_t r) { return modules_[defined_[r].first].name; },
+            [](std::size_t, std::uint32_t) {});
+        // Numbered in the order added, where the names to come are known ahead.
+        std::vector<std::uint32_t> number(calls_.size());
+        numbers.number_each(
+            calls_.size(), [&](std::size_t c) { return calls_[c].callee; },
+            [&](std::size_t c, std::uint32_t n) { number[c] = n; });
+        names = numbers.take_names();
         for (std::uint32_t caller = 0; caller < added_as.size(); ++caller) {
             std::uint32_t added = added_as[caller];
             for (std::uint32_t c = call_start_[added]; c < call_start_[added + 1]; ++c)
-                ranked.push_back({numbers.number_of(calls_[c].callee), caller, calls_[c].uses});
+                ranked.push_back({number[c], caller, calls_[c].uses});
         }
-        names = numbers.take_names();
     }
     std::vector<xref_call>().swap(calls_);
     std::vector<std::uint32_t>().swap(call_start_);
