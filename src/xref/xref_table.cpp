@@ -6,6 +6,8 @@
 
 #include "library/module_kind.hpp"
 #include "text/format.hpp"
+#include "xref/call_groups.hpp"
+#include "xref/name_numbers.hpp"
 
 std::uint32_t xref_table::add_file(std::string_view path) {
     paths_.emplace_back(path);
@@ -18,6 +20,7 @@ void xref_table::add_module(std::uint32_t file, const catalog_module& m) {
     added_.push_back(
         {{name_of(m.entry.d.name), m.entry.entry_start, file, m.entry.d.work}, caller});
     std::memcpy(code_digests_.emplace_back().bytes, m.code_digest, sizeof m.code_digest);
+    call_start_.push_back(static_cast<std::uint32_t>(calls_.size()));
     for (const external_record& record : m.externals)
         calls_.push_back({name_of(record.ext_name), caller, record.ext_uses});
 }
@@ -52,39 +55,20 @@ void xref_table::finish() {
         if (x.file != y.file) return path_rank[x.file] < path_rank[y.file];
         return x.entry_start < y.entry_start;
     });
-    std::vector<std::uint32_t> new_index(added_.size());
+    std::vector<std::uint32_t> added_as(added_.size());
     modules_.resize(added_.size());
     {
         std::vector<code_digest_bytes> digests(added_.size());
         for (std::uint32_t i = 0; i < added_.size(); ++i) {
             modules_[i] = added_[i].module;
             digests[i] = code_digests_[added_[i].order];
-            new_index[added_[i].order] = i;
+            added_as[i] = added_[i].order;
         }
         code_digests_ = std::move(digests);
         std::vector<added_module>().swap(added_);
     }
-
-    // Calls by name, then by caller; a caller that names one routine in several records is one
-    // caller, with the uses of all of them.
-    for (xref_call& call : calls_)
-        call.caller = new_index[call.caller];
-    std::sort(calls_.begin(), calls_.end(), [](const xref_call& a, const xref_call& b) {
-        if (int by_name = compare_names(a.callee, b.callee); by_name != 0) return by_name < 0;
-        return a.caller < b.caller;
-    });
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < calls_.size(); ++i) {
-        if (kept > 0 && calls_[kept - 1].caller == calls_[i].caller &&
-            same_name(calls_[kept - 1].callee, calls_[i].callee)) {
-            calls_[kept - 1].uses += calls_[i].uses;
-            continue;
-        }
-        calls_[kept++] = calls_[i];
-    }
-    calls_.resize(kept);
-
     defined_ = runs_of(modules_, [](const xref_module& m) -> const module_name& { return m.name; });
+    group_calls(added_as);
     called_ = runs_of(calls_, [](const xref_call& c) -> const module_name& { return c.callee; });
 
     definition_.assign(called_.size(), none);
@@ -120,6 +104,59 @@ void xref_table::finish() {
     std::vector<std::uint32_t> next(caller_first_.begin(), caller_first_.end() - 1);
     for (std::uint32_t i = 0; i < calls_.size(); ++i)
         by_caller_[next[calls_[i].caller]++] = i;
+}
+
+// Calls by name, then by caller; a caller that names one routine in several records is one
+// caller, with the uses of all of them. The calls are taken in the order of their callers and
+// sorted by the place of their names in name order, which keeps that order within a name: each
+// name is given a number (the defined names theirs in name order, already known), and only the
+// names nothing defines are sorted, by their bytes, to place them among the others.
+void xref_table::group_calls(const std::vector<std::uint32_t>& added_as) {
+    call_start_.push_back(static_cast<std::uint32_t>(calls_.size()));
+    std::vector<ranked_call> ranked;
+    ranked.reserve(calls_.size());
+    std::vector<module_name> names;
+    {
+        name_numbers numbers(defined_.size());
+        numbers.number_each(
+            defined_.size(), [&](std::size_t r) { return modules_[defined_[r].first].name; },
+            [](std::size_t, std::uint32_t) {});
+        // Numbered in the order added, where the names to come are known ahead.
+        std::vector<std::uint32_t> number(calls_.size());
+        numbers.number_each(
+            calls_.size(), [&](std::size_t c) { return calls_[c].callee; },
+            [&](std::size_t c, std::uint32_t n) { number[c] = n; });
+        names = numbers.take_names();
+        for (std::uint32_t caller = 0; caller < added_as.size(); ++caller) {
+            std::uint32_t added = added_as[caller];
+            for (std::uint32_t c = call_start_[added]; c < call_start_[added + 1]; ++c)
+                ranked.push_back({number[c], caller, calls_[c].uses});
+        }
+    }
+    std::vector<xref_call>().swap(calls_);
+    std::vector<std::uint32_t>().swap(call_start_);
+
+    std::vector<module_name> by_rank(names.size());
+    {
+        std::vector<std::uint32_t> rank =
+            name_ranks(names, static_cast<std::uint32_t>(defined_.size()));
+        for (ranked_call& call : ranked)
+            call.rank = rank[call.rank];
+        for (std::uint32_t n = 0; n < names.size(); ++n)
+            by_rank[rank[n]] = names[n];
+        std::vector<module_name>().swap(names);
+    }
+    sort_by_rank(ranked, static_cast<std::uint32_t>(by_rank.size()));
+
+    calls_.reserve(ranked.size());
+    for (std::size_t i = 0; i < ranked.size(); ++i) {
+        const ranked_call& call = ranked[i];
+        if (i > 0 && ranked[i - 1].rank == call.rank && ranked[i - 1].caller == call.caller) {
+            calls_.back().uses += call.uses;
+            continue;
+        }
+        calls_.push_back({by_rank[call.rank], call.caller, call.uses});
+    }
 }
 
 std::span<const std::uint32_t> xref_table::calls_of(std::uint32_t module) const {

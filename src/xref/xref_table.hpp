@@ -89,6 +89,9 @@ class xref_table {
     std::size_t unresolved_count() const;
 
   private:
+    // Groups calls_ by name, then caller; `added_as` gives the order each module was added in.
+    void group_calls(const std::vector<std::uint32_t>& added_as);
+
     std::vector<std::string> paths_;
     std::vector<std::uint32_t> unopened_;
     // A module as it is added, with the order it was added in, until finish() sorts them.
@@ -99,7 +102,8 @@ class xref_table {
     std::vector<added_module> added_;
     std::vector<xref_module> modules_;
     std::vector<code_digest_bytes> code_digests_; // per module; in the order added until finish()
-    std::vector<xref_call> calls_;
+    std::vector<xref_call> calls_;                // in the order added until finish()
+    std::vector<std::uint32_t> call_start_; // per module added, its first call, until finish()
     std::vector<name_run> defined_, called_;
     std::vector<std::uint32_t> definition_;
     std::vector<bool> name_called_;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -362,4 +364,122 @@ TEST(links, same_code_groups_need_the_whole_digest_equal) {
     EXPECT_EQ(groups, (std::vector<std::vector<std::uint32_t>>{{0, 4}, {1, 7}, {2, 5}, {3, 6, 8}}));
 
     EXPECT_TRUE(same_code_groups(table_of_digests({a, b, c, d})).empty());
+}
+
+namespace {
+// A module for a table built without files: its name and the names its records call, each
+// record with its uses.
+struct table_module {
+    std::string name;
+    std::vector<std::pair<std::string, std::uint16_t>> calls;
+    std::int64_t entry_start = 0;
+};
+
+void add_to(xref_table& table, std::uint32_t file, const table_module& t) {
+    catalog_module m;
+    std::memset(m.entry.d.name, '#', sizeof m.entry.d.name);
+    std::memcpy(m.entry.d.name, t.name.data(), t.name.size());
+    m.entry.d.work = procedure;
+    m.entry.entry_start = t.entry_start;
+    for (const auto& [name, uses] : t.calls) {
+        external_record& record = m.externals.emplace_back();
+        std::memset(record.ext_name, '#', sizeof record.ext_name);
+        std::memcpy(record.ext_name, name.data(), name.size());
+        record.ext_uses = uses;
+    }
+    table.add_module(file, m);
+}
+
+// The table's calls as "callee<-caller:uses", the caller by its name and path.
+std::vector<std::string> calls_listed(const xref_table& table) {
+    std::vector<std::string> listed;
+    for (const xref_call& call : table.calls()) {
+        const xref_module& caller = table.modules()[call.caller];
+        listed.push_back(std::string(call.callee.view()) + "<-" + std::string(caller.name.view()) +
+                         "@" + table.paths()[caller.file] + ":" + std::to_string(call.uses));
+    }
+    return listed;
+}
+} // namespace
+
+// Calls are listed by the callee's bytes (unsigned, a name before the longer names it begins),
+// then by caller in the table's order of modules; one caller's records of one name are one call
+// with their uses summed; each name's run of calls knows whether anything defines it. Thousands
+// of names, most of them called but defined nowhere, so that no shortcut over few names or only
+// defined ones hides a fault.
+TEST(links, calls_are_grouped_by_name_then_caller_with_their_uses_summed) {
+    std::uint64_t state = 12345;
+    auto next = [&state](std::uint64_t below) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (state >> 33) % below;
+    };
+    // Names whose bytes order differently taken signed, with a zero byte, and prefixes.
+    const std::vector<std::string> odd = {"\xE9T", "A",    "AB",   std::string("AB\0", 3),
+                                          "AB0",   "\x7F", "\x80", "ZZZZZZZZZZZZ"};
+    auto name_of_number = [](std::uint64_t n) { return "N" + std::to_string(n); };
+    std::vector<table_module> modules;
+    for (std::uint64_t i = 0; i < 3000; ++i) {
+        table_module m{name_of_number(i * 7919 % 3000), {}, static_cast<std::int64_t>(i)};
+        for (std::uint64_t c = next(6); c > 0; --c) {
+            std::uint64_t pick = next(10);
+            std::string callee = pick < 4   ? name_of_number(next(3000))       // defined
+                                 : pick < 8 ? "U" + std::to_string(next(5000)) // nowhere
+                                            : odd[next(odd.size())];
+            m.calls.emplace_back(callee, static_cast<std::uint16_t>(1 + next(3)));
+            // The same name again in another record of the caller, now and then.
+            if (next(8) == 0) m.calls.emplace_back(callee, 7);
+        }
+        modules.push_back(std::move(m));
+    }
+    modules.push_back({"A", {{"N1", 1}, {"A", 2}}});
+    modules.push_back({std::string("AB\0", 3), {{"\x80", 1}}});
+
+    xref_table table;
+    std::uint32_t file = table.add_file("set.p22");
+    for (const table_module& m : modules)
+        add_to(table, file, m);
+    table.finish();
+
+    // Every name defined once, so the table's order of modules is the order of their names.
+    std::map<std::pair<std::string, std::string>, std::uint32_t> expected_uses;
+    std::set<std::string> defined;
+    for (const table_module& m : modules) {
+        defined.insert(m.name);
+        for (const auto& [callee, uses] : m.calls)
+            expected_uses[{callee, m.name}] += uses;
+    }
+    std::vector<std::string> expected;
+    for (const auto& [key, uses] : expected_uses)
+        expected.push_back(key.first + "<-" + key.second + "@set.p22:" + std::to_string(uses));
+    EXPECT_EQ(calls_listed(table), expected);
+
+    ASSERT_GT(table.called().size(), 2048u);
+    std::uint32_t at = 0;
+    for (std::uint32_t r = 0; r < table.called().size(); ++r) {
+        const name_run& run = table.called()[r];
+        EXPECT_EQ(run.first, at);
+        at += run.count;
+        std::string name(table.calls()[run.first].callee.view());
+        std::uint32_t definition = table.definition_of(r);
+        ASSERT_EQ(definition != xref_table::none, defined.count(name) == 1) << name;
+        if (definition != xref_table::none) {
+            EXPECT_EQ(table.modules()[table.defined()[definition].first].name.view(), name);
+        }
+    }
+    EXPECT_EQ(at, table.calls().size());
+}
+
+// A name defined in several places has its callers in the table's order: by the path's bytes,
+// not the order the files were named, then by place in the file.
+TEST(links, callers_of_one_name_follow_the_path_then_the_place) {
+    xref_table table;
+    std::uint32_t b = table.add_file("b.p22"), a = table.add_file("a.p22");
+    add_to(table, b, {"P", {{"X", 1}}, 200});
+    add_to(table, b, {"P", {{"X", 2}}, 100});
+    add_to(table, a, {"Q", {{"X", 3}}, 0});
+    add_to(table, a, {"P", {{"X", 4}, {"X", 5}}, 300});
+    table.finish();
+    EXPECT_EQ(calls_listed(table), (std::vector<std::string>{"X<-P@a.p22:9", "X<-P@b.p22:2",
+                                                             "X<-P@b.p22:1", "X<-Q@a.p22:3"}));
+    EXPECT_EQ(table.unresolved_count(), 1u);
 }
