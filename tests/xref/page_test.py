@@ -78,7 +78,19 @@ class page_test(unittest.TestCase):
             options.add_argument(argument)
         service = webdriver.ChromeService("/usr/bin/chromedriver") if hasattr(
             webdriver, "ChromeService") else webdriver.chrome.service.Service("/usr/bin/chromedriver")
-        cls.driver = webdriver.Chrome(service=service, options=options)
+        # The browser leaves its own folders in the temporary folder it is given: give it one
+        # inside the test's, which goes when the test ends.
+        browser_temporary = os.path.join(folder, "browser-tmp")
+        os.makedirs(browser_temporary)
+        saved_tmpdir = os.environ.get("TMPDIR")
+        os.environ["TMPDIR"] = browser_temporary
+        try:
+            cls.driver = webdriver.Chrome(service=service, options=options)
+        finally:
+            if saved_tmpdir is None:
+                del os.environ["TMPDIR"]
+            else:
+                os.environ["TMPDIR"] = saved_tmpdir
         cls.driver.set_page_load_timeout(60)
         os.makedirs(SCREENSHOTS, exist_ok=True)
 
