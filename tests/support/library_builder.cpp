@@ -161,4 +161,14 @@ void write_library(const std::filesystem::path& path, const library& lib) {
     write_file(path, library_bytes(lib));
 }
 
+library small_library(int modules) {
+    library lib;
+    for (int i = 0; i < modules; ++i)
+        lib.entries.push_back({.name = "M" + std::to_string(i + 1),
+                               .object_date = pack_date(1990, 1, 1 + i % 28),
+                               .code = {1, 2},
+                               .externals = {{.name = "EXT", .uses = 1}}});
+    return lib;
+}
+
 } // namespace fixture

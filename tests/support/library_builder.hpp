@@ -112,5 +112,7 @@ std::vector<std::int64_t> entry_starts(const library& lib);
 // Writes the bytes to path, replacing the file; throws std::runtime_error when that fails.
 void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 void write_library(const std::filesystem::path& path, const library& lib);
+// A library of `modules` small modules M1, M2, ..., each with one external EXT.
+library small_library(int modules);
 
 } // namespace fixture

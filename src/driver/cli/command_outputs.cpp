@@ -18,6 +18,20 @@
 #include "library/library_cursor.hpp"
 
 namespace {
+// Runs `read` over an open file and closes the file after it, whether it ends or a break stops
+// it; a code the close leaves pending is the file's, never the next one's.
+template <typename step> auto read_then_close(host_context& host, raw_file& file, step&& read) {
+    try {
+        auto result = read();
+        file.close(host);
+        host.pending.take();
+        return result;
+    } catch (const program_stop&) {
+        file.close(host);
+        host.pending.take();
+        throw;
+    }
+}
 constexpr int status_ok = 0, status_unread = 1, status_usage = 2, status_different = 1,
               status_unresolved = 3, status_answer_fails = 1, status_break = 255;
 constexpr std::uint16_t legacy_not_found_code = 2;
@@ -188,16 +202,8 @@ int catalog_one_file(host_context& host, cli_host& io, catalog_writer& writer,
     writer.file(f);
     library_cursor cursor(host, file);
     module_forwarder forward(writer, f, host.out);
-    std::optional<catalog_error> error;
-    try {
-        error = walk_catalog(cursor, f.image, forward, rereadable, f.trailing);
-    } catch (const program_stop&) {
-        file.close(host);
-        host.pending.take();
-        throw;
-    }
-    file.close(host);
-    host.pending.take();
+    std::optional<catalog_error> error = read_then_close(
+        host, file, [&] { return walk_catalog(cursor, f.image, forward, rereadable, f.trailing); });
     // A failed write to standard output leaves its code pending, and a read after it fails on
     // that code: the failure is the output's, which the run says once at its end.
     if (host.out.first_failure() != 0) return status_usage;
@@ -391,16 +397,8 @@ class dataset_output final : public walk_output<dataset_writer> {
 int saved_one_file(host_context& host, diff_writer& writer, std::string_view name, raw_file& file,
                    messages& say) {
     saved_modules modules;
-    std::optional<std::string> wrong;
-    try {
-        wrong = read_saved_catalog(host, file, modules);
-    } catch (const program_stop&) {
-        file.close(host);
-        host.pending.take();
-        throw;
-    }
-    file.close(host);
-    host.pending.take();
+    std::optional<std::string> wrong =
+        read_then_close(host, file, [&] { return read_saved_catalog(host, file, modules); });
     if (wrong) {
         say.say(shown_name(name) + ": not a saved catalog of one file: " + *wrong);
         writer.unusable();

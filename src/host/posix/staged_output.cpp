@@ -160,23 +160,6 @@ std::optional<std::string> new_file::create(const std::string& path) {
     return std::nullopt;
 }
 
-void new_file::write(std::string_view bytes) {
-    if (failure_) return;
-    // A piece as large as the buffer goes out as it is, behind what the buffer holds.
-    if (bytes.size() >= 1 << 16) {
-        flush();
-        write_out(bytes);
-        return;
-    }
-    buffer_.append(bytes);
-    if (buffer_.size() >= 1 << 16) flush();
-}
-
-void new_file::flush() {
-    write_out(buffer_);
-    buffer_.clear();
-}
-
 void new_file::write_out(std::string_view rest) {
     while (!rest.empty() && !failure_) {
         ssize_t put = ::write(static_cast<int>(handle_), rest.data(), rest.size());

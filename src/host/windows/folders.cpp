@@ -1,28 +1,12 @@
 #include "host/folders.hpp"
 
+#include <cwchar>
 #include <windows.h>
 
 #include "host/dos_codes.hpp"
+#include "host/windows/windows_files.hpp"
 
 namespace {
-std::wstring wide_of(std::string_view text) {
-    if (text.empty()) return {};
-    int length =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                        length);
-    return wide;
-}
-
-std::string utf8_of(const wchar_t* text) {
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1) return {};
-    std::string utf8(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), bytes, nullptr, nullptr);
-    utf8.pop_back(); // the terminating NUL
-    return utf8;
-}
 
 // A reparse point (a link or a junction) to a folder is not walked into; one to a file is taken
 // when it leads to a regular file.
@@ -68,7 +52,9 @@ folder_listing list_folder(std::string_view path) {
     do {
         std::wstring own = found.cFileName;
         if (own == L"." || own == L"..") continue;
-        listing.entries.push_back({utf8_of(found.cFileName), kind_of(found, folder + own)});
+        listing.entries.push_back(
+            {utf8_of(found.cFileName, static_cast<int>(wcslen(found.cFileName))),
+             kind_of(found, folder + own)});
     } while (FindNextFileW(search, &found));
     DWORD last = GetLastError();
     FindClose(search);

@@ -2,20 +2,12 @@
 
 #include "host/dos_codes.hpp"
 #include "host/dos_error.hpp"
+#include "host/windows/windows_files.hpp"
 
 #include <string>
 #include <windows.h>
 
 namespace {
-std::wstring wide_of(std::string_view text) {
-    if (text.empty()) return {};
-    int length =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                        length);
-    return wide;
-}
 
 std::string why(DWORD error) {
     return "system error " + std::to_string(error);
@@ -157,23 +149,6 @@ std::optional<std::string> new_file::create(const std::string& path) {
     }
     handle_ = reinterpret_cast<std::intptr_t>(handle);
     return std::nullopt;
-}
-
-void new_file::write(std::string_view bytes) {
-    if (failure_) return;
-    // A piece as large as the buffer goes out as it is, behind what the buffer holds.
-    if (bytes.size() >= 1 << 16) {
-        flush();
-        write_out(bytes);
-        return;
-    }
-    buffer_.append(bytes);
-    if (buffer_.size() >= 1 << 16) flush();
-}
-
-void new_file::flush() {
-    write_out(buffer_);
-    buffer_.clear();
 }
 
 void new_file::write_out(std::string_view rest) {

@@ -131,6 +131,24 @@ class windows_file final : public file_backend {
 
 } // namespace
 
+std::string utf8_of(const wchar_t* text, int length) {
+    if (length <= 0) return {};
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, length, utf8.data(), bytes, nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring wide_of(std::string_view text) {
+    if (text.empty()) return {};
+    int length =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                        length);
+    return wide;
+}
+
 std::unique_ptr<file_backend> windows_file_of(HANDLE handle) {
     return std::make_unique<windows_file>(handle, GetFileType(handle) == FILE_TYPE_DISK);
 }

@@ -1,7 +1,14 @@
 #pragma once
+#include <string>
+#include <string_view>
 #include <windows.h>
 
 #include "host/file_backend.hpp"
+
+// UTF-8 as the system's wide text; invalid bytes become U+FFFD.
+std::wstring wide_of(std::string_view text);
+// `length` wide characters as UTF-8.
+std::string utf8_of(const wchar_t* text, int length);
 
 // One open handle as a file: a disk file is repositioned and has a size, any other handle (a pipe,
 // the console, a device) is a stream that moves forward by reading. The backend owns the handle.

@@ -18,16 +18,6 @@
 namespace {
 using catalog_fixture::run_cli;
 
-fixture::library small_library(int modules) {
-    fixture::library lib;
-    for (int i = 0; i < modules; ++i)
-        lib.entries.push_back({.name = "M" + std::to_string(i + 1),
-                               .object_date = fixture::pack_date(1990, 1, 1 + i % 28),
-                               .code = {1, 2},
-                               .externals = {{.name = "EXT", .uses = 1}}});
-    return lib;
-}
-
 int lines_in(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -81,9 +71,9 @@ TEST(cli_options, files_are_taken_by_their_host_names_as_given) {
     const char* names[] = {"lib-corelib-v2.p22", "ledger2024", "my library.p22", "--x.p22",
                            "a-very-long-name-far-beyond-eight-characters.P22"};
     for (const char* name : names)
-        fixture::write_library(dir.path() / name, small_library(1));
-    fixture::write_library(dir.path() / "v2.p22", small_library(3));
-    fixture::write_library(dir.path() / "ledger20.p22", small_library(3));
+        fixture::write_library(dir.path() / name, fixture::small_library(1));
+    fixture::write_library(dir.path() / "v2.p22", fixture::small_library(3));
+    fixture::write_library(dir.path() / "ledger20.p22", fixture::small_library(3));
     // Raw cells: the names as given, without the guard that a spreadsheet needs.
     auto run = run_cli(
         {"--format=csv", "--csv-raw", names[0], names[1], names[2], "--", names[3], names[4]});
@@ -97,7 +87,7 @@ TEST(cli_options, files_are_taken_by_their_host_names_as_given) {
 }
 
 TEST(cli_options, standard_input_by_dash_or_by_no_file) {
-    std::vector<std::uint8_t> bytes = fixture::library_bytes(small_library(2));
+    std::vector<std::uint8_t> bytes = fixture::library_bytes(fixture::small_library(2));
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--format=jsonl", "-"},
           std::vector<std::string>{"--format=jsonl"}}) {
@@ -119,8 +109,8 @@ TEST(cli_options, standard_input_by_dash_or_by_no_file) {
 
 TEST(cli_options, causes_are_named_and_the_statuses_keep_their_precedence) {
     fixture::temp_dir dir;
-    fixture::write_library(dir.path() / "good.p22", small_library(2));
-    std::vector<std::uint8_t> cut = fixture::library_bytes(small_library(2));
+    fixture::write_library(dir.path() / "good.p22", fixture::small_library(2));
+    std::vector<std::uint8_t> cut = fixture::library_bytes(fixture::small_library(2));
     cut.resize(cut.size() - 3);
     fixture::write_file(dir.path() / "cut.p22", cut);
     std::filesystem::create_directory(dir.path() / "folder.p22");
@@ -185,7 +175,7 @@ TEST(cli_options, an_unopened_file_still_has_its_record_except_in_csv) {
 TEST(cli_options, an_error_says_why_a_file_could_not_be_opened_as_standard_error_does) {
     fixture::temp_dir dir;
     std::filesystem::create_directory(dir.path() / "folder.p22");
-    fixture::write_library(dir.path() / "locked.p22", small_library(1));
+    fixture::write_library(dir.path() / "locked.p22", fixture::small_library(1));
     std::filesystem::permissions(dir.path() / "locked.p22", std::filesystem::perms::none);
     // Whoever may read any file (root) opens it still: that case is left out then.
     bool locked = !std::ifstream(dir.path() / "locked.p22").is_open();
@@ -212,11 +202,11 @@ TEST(cli_options, an_error_says_why_a_file_could_not_be_opened_as_standard_error
 
 TEST(cli_options, the_kind_follows_the_name_unless_forced) {
     fixture::temp_dir dir;
-    fixture::library image = small_library(1);
+    fixture::library image = fixture::small_library(1);
     image.image = true;
     fixture::write_library(dir.path() / "img.b22", image);
     fixture::write_library(dir.path() / "IMG2.B22", image);
-    fixture::write_library(dir.path() / "lib.p22", small_library(1));
+    fixture::write_library(dir.path() / "lib.p22", fixture::small_library(1));
     auto by_name = run_cli({"--format=csv", "img.b22", "IMG2.B22", "lib.p22"});
     auto rows = catalog_fixture::csv_fields(by_name.out);
     ASSERT_EQ(rows.size(), 4u);
@@ -236,9 +226,9 @@ TEST(cli_options, the_kind_follows_the_name_unless_forced) {
 // The text format is, per file, the report the legacy program prints for that file alone.
 TEST(cli_options, the_text_report_is_the_legacy_report_of_each_file) {
     fixture::temp_dir dir;
-    fixture::library image = small_library(2);
+    fixture::library image = fixture::small_library(2);
     image.image = true;
-    fixture::write_library(dir.path() / "one.p22", small_library(3));
+    fixture::write_library(dir.path() / "one.p22", fixture::small_library(3));
     fixture::write_library(dir.path() / "two.b22", image);
     struct {
         const char* mode;
@@ -258,7 +248,7 @@ TEST(cli_options, the_text_report_is_the_legacy_report_of_each_file) {
         }
     }
     // A stop is the legacy stop, in-band, and said on standard error too.
-    std::vector<std::uint8_t> cut = fixture::library_bytes(small_library(3));
+    std::vector<std::uint8_t> cut = fixture::library_bytes(fixture::small_library(3));
     cut.resize(cut.size() - 1);
     fixture::write_file(dir.path() / "cut.p22", cut);
     auto run = run_cli({"--mode=all", "--printer", "cut.p22", "one.p22"});
@@ -273,7 +263,7 @@ TEST(cli_options, the_text_report_is_the_legacy_report_of_each_file) {
 // legacy bytes.
 TEST(cli_options, the_report_is_for_pipes_unless_printer) {
     fixture::temp_dir dir;
-    fixture::write_library(dir.path() / "many.p22", small_library(130));
+    fixture::write_library(dir.path() / "many.p22", fixture::small_library(130));
     auto paged = fixture::run_in_process({"many.p22"});
     auto run = run_cli({"many.p22"});
     EXPECT_EQ(run.status, 0);
@@ -310,7 +300,7 @@ std::string for_pipes(const std::string& legacy) {
 // The listing is laid out for pipes in every mode, long dumps and their page breaks included.
 TEST(cli_options, every_mode_is_laid_out_for_pipes) {
     fixture::temp_dir dir;
-    fixture::library lib = small_library(70);
+    fixture::library lib = fixture::small_library(70);
     lib.entries[3].code = std::vector<std::uint8_t>(3000, 0x41);
     lib.entries[5].params = {{.code = 0x0102, .size = 4}, {.code = 7, .size = 2}};
     fixture::write_library(dir.path() / "big.p22", lib);
@@ -346,7 +336,7 @@ TEST(cli_options, keys_are_waited_for_only_with_pause) {
 
 TEST(cli_options, a_break_ends_the_run_with_255) {
     fixture::temp_dir dir;
-    fixture::write_library(dir.path() / "a.p22", small_library(3));
+    fixture::write_library(dir.path() / "a.p22", fixture::small_library(3));
     for (const char* format : {"--format=json", "--format=text"}) {
         break_requested = 1;
         auto run = run_cli({format, "a.p22", "missing.p22"});

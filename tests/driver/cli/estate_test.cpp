@@ -24,16 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using catalog_fixture::run_cli;
 
-fixture::library small_library(int modules) {
-    fixture::library lib;
-    for (int i = 0; i < modules; ++i)
-        lib.entries.push_back({.name = "M" + std::to_string(i + 1),
-                               .object_date = fixture::pack_date(1990, 1, 1 + i % 28),
-                               .code = {1, 2},
-                               .externals = {{.name = "EXT", .uses = 1}}});
-    return lib;
-}
-
 // The paths of the file records of a JSON Lines catalog, in their order.
 std::vector<std::string> file_paths(const std::string& jsonl) {
     std::vector<std::string> paths;
@@ -57,8 +47,8 @@ struct estate {
         fs::create_directories(top / "b");
         for (const char* name :
              {"a-b.T22", "a/x.P22", "a/deep/q.p22", "b/Z.p22", "b/notes.txt", "b/yy.P22"})
-            fixture::write_library(top / name, small_library(1));
-        fixture::write_library(dir.path() / "outside.p22", small_library(2));
+            fixture::write_library(top / name, fixture::small_library(1));
+        fixture::write_library(dir.path() / "outside.p22", fixture::small_library(2));
     }
 };
 
@@ -239,7 +229,7 @@ TEST(estate, lists_name_files_after_the_operands_in_the_order_of_the_options) {
 TEST(estate, an_empty_list_is_an_empty_catalog_and_reads_no_standard_input) {
     estate e;
     write_text(e.dir.path() / "empty.list", "\n\r\n");
-    std::vector<std::uint8_t> library = fixture::library_bytes(small_library(1));
+    std::vector<std::uint8_t> library = fixture::library_bytes(fixture::small_library(1));
     auto run = run_cli({"-fjson", "--files-from=empty.list"}, {.standard_input = library});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("\"files\":[]"), std::string::npos) << run.out;
@@ -307,12 +297,12 @@ struct mixed_set {
     mixed_set() {
         for (int i = 0; i < 9; ++i) {
             std::string name = "lib" + std::to_string(i) + ".p22";
-            fixture::write_library(dir.path() / name, small_library(1 + i * 7));
+            fixture::write_library(dir.path() / name, fixture::small_library(1 + i * 7));
             names.push_back(name);
         }
-        fixture::library image = small_library(2);
+        fixture::library image = fixture::small_library(2);
         fixture::write_file(dir.path() / "img.b22", fixture::library_bytes(image));
-        std::vector<std::uint8_t> cut = fixture::library_bytes(small_library(5));
+        std::vector<std::uint8_t> cut = fixture::library_bytes(fixture::small_library(5));
         cut.resize(cut.size() - 7);
         fixture::write_file(dir.path() / "cut.p22", cut);
         fs::create_directory(dir.path() / "folder.p22");
@@ -388,7 +378,7 @@ TEST(estate, a_large_part_passes_through_the_temporary_folder) {
     for (int i = 0; i < 16000; ++i)
         big.entries.push_back({.name = "BIGNAME" + std::to_string(i), .code = {1, 2, 3, 4}});
     fixture::write_library(dir.path() / "big.p22", big);
-    fixture::write_library(dir.path() / "small.p22", small_library(3));
+    fixture::write_library(dir.path() / "small.p22", fixture::small_library(3));
     fs::create_directory(dir.path() / "tmp");
     std::string tmp = (dir.path() / "tmp").string();
     const char* before = std::getenv("TMPDIR");
