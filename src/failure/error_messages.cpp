@@ -37,3 +37,8 @@ std::string_view error_message(int code) {
         if (row.code == code) return row.text;
     return {};
 }
+
+std::string write_failure_words(std::uint16_t code) {
+    std::string_view why = error_message(code);
+    return why.empty() ? "write failed (code " + std::to_string(code) + ")" : std::string(why);
+}

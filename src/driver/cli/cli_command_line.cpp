@@ -61,11 +61,6 @@ unsigned jobs_for(const cli_options& options, const std::vector<listed_file>& fi
     return static_cast<unsigned>(wanted);
 }
 
-std::string failure_words(std::uint16_t code) {
-    std::string_view why = error_message(code);
-    return why.empty() ? "write failed (code " + std::to_string(code) + ")" : std::string(why);
-}
-
 // The progress of a run, where it is shown: the sizes of its files, and the line.
 struct run_progress {
     std::vector<std::int64_t> sizes;
@@ -114,7 +109,7 @@ bool read_at_once(file_run& run, const std::vector<listed_file>& files, unsigned
         if (held == 0) held = part.output->put_into(out);
         if (!part.errors.empty()) run.io.errors.write_all(part.errors.data(), part.errors.size());
         if (held != 0) {
-            say(run.io.errors, "a temporary file for the output: " + failure_words(held));
+            say(run.io.errors, "a temporary file for the output: " + write_failure_words(held));
             outcome.add(status_usage);
             whole = false;
             return false;

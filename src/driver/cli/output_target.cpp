@@ -2,13 +2,6 @@
 
 #include "failure/error_messages.hpp"
 
-namespace {
-std::string failure_words(std::uint16_t code) {
-    std::string_view why = error_message(code);
-    return why.empty() ? "write failed (code " + std::to_string(code) + ")" : std::string(why);
-}
-} // namespace
-
 output_target::output_target(const cli_options& options, cli_host& io) : io_(io) {
     if (options.output && *options.output != "-" && !options.format->to_file)
         path_ = *options.output;
@@ -28,9 +21,9 @@ output_sink& output_target::sink() {
 }
 
 std::string output_target::write_failure_line(std::uint16_t code) const {
-    if (!file_) return "standard output: " + failure_words(code);
+    if (!file_) return "standard output: " + write_failure_words(code);
     return *path_ +
-           ": could not be written: " + file_->write_failure().value_or(failure_words(code));
+           ": could not be written: " + file_->write_failure().value_or(write_failure_words(code));
 }
 
 std::optional<std::string> output_target::commit() {
