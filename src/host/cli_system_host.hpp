@@ -19,6 +19,7 @@ class cli_system_host {
     output_sink& errors() { return errors_; }
     bool standard_input_is_terminal() { return ::standard_input_is_terminal(); }
     bool standard_error_is_own_terminal() { return ::standard_error_is_own_terminal(); }
+    bool standard_streams_share_file() { return ::standard_streams_share_file(); }
     // The command-line arguments without the program name, as UTF-8 (on Windows from the wide
     // command line, so names outside the ANSI code page survive).
     static std::vector<std::string> arguments(int argc, char** argv);

@@ -23,11 +23,13 @@ struct opened_facts {
 };
 
 // Why the last open was refused, as a person would say it.
-enum class open_refusal : std::uint8_t { none, not_found, folder, permission, other };
+enum class open_refusal : std::uint8_t { none, not_found, folder, permission, not_regular, other };
 
 class host_path_files final : public file_system {
   public:
     explicit host_path_files(file_system& standard_input) : standard_input_(standard_input) {}
+    host_path_files(const host_path_files&) = delete;
+    host_path_files& operator=(const host_path_files&) = delete;
 
     std::unique_ptr<file_backend> open(std::string_view host_name, std::uint16_t& error) override;
     // The absolute host path, as the report heading shows a file.
@@ -41,8 +43,19 @@ class host_path_files final : public file_system {
     // other in the system: a run that reads files at once reads them through copies.
     void set_mapping(bool allowed) { mapping_ = allowed; }
     open_refusal last_refusal() const { return refusal_; }
+    // Whether a name must be a regular file (a link to one followed): anything else (a FIFO, a
+    // socket, a device) is refused before it is opened, so that no open waits for a writer that
+    // never comes. For names the run found itself, in a list or below a folder, not for those
+    // given on the command line, which may be streams.
+    void set_regular_only(bool only) { regular_only_ = only; }
 
   private:
+    // A stream (a FIFO, a device) closed before anything was read from it, kept open for the
+    // next open of the same name: the test of a name that the report makes before it lists the
+    // file then takes nothing from a writer that wrote all and went.
+    std::unique_ptr<file_backend> kept_for_next_open(std::unique_ptr<file_backend> stream,
+                                                     std::string_view host_name);
+
     // The host's own parts of an open and of a heading's name: the facts of standard input once it
     // is open, the open of a name that holds no NUL byte, and the absolute path of a name.
     opened_facts standard_input_facts();
@@ -53,4 +66,7 @@ class host_path_files final : public file_system {
     opened_facts facts_;
     open_refusal refusal_ = open_refusal::none;
     bool mapping_ = true;
+    bool regular_only_ = false;
+    std::unique_ptr<file_backend> parked_; // a stream closed before it was read
+    std::string parked_name_;
 };

@@ -22,6 +22,9 @@ bool standard_input_is_terminal();
 // True when standard error is a terminal that standard output is not: where a line that tells how
 // a run gets on can be drawn without landing among the output.
 bool standard_error_is_own_terminal();
+// True when standard output and standard error are one file (2>&1 into a file, a pipe or a
+// terminal): lines said on standard error then have to wait for the output written before them.
+bool standard_streams_share_file();
 
 // Standard error as a sink for message lines; it tells whether it is a terminal.
 class standard_error_sink final : public output_sink {

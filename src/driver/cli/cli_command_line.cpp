@@ -6,6 +6,7 @@
 #include "driver/cli/cli_help.hpp"
 #include "driver/cli/cli_options.hpp"
 #include "driver/cli/command_outputs.hpp"
+#include "driver/cli/errors_after_output.hpp"
 #include "driver/cli/file_jobs.hpp"
 #include "driver/cli/output_target.hpp"
 #include "driver/cli/progress_line.hpp"
@@ -136,16 +137,20 @@ int run_files(cli_host& given_io, const cli_options& options,
     start_progress(progress, options, given_io, files);
     // Messages go through the progress line, which makes room for them; the output goes where
     // --output says, and the parts of files read at once are laid out as it shows file text.
+    output_sink& errors = progress.line ? *progress.line : given_io.errors;
+    errors_after_output ordered(errors);
+    bool one_file = given_io.errors_share_output && &target.sink() == &given_io.output;
     cli_host io{given_io.files,
                 target.sink(),
                 given_io.keys,
-                progress.line ? static_cast<output_sink&>(*progress.line) : given_io.errors,
+                one_file ? ordered : errors,
                 given_io.input_is_terminal,
                 given_io.errors_on_own_terminal,
                 given_io.outputs};
     no_keys no_waits;
     key_source& keys = options.pause ? io.keys : no_waits;
     auto host = std::make_unique<host_context>(io.files, io.output, keys);
+    ordered.follow(host->out);
     host->out.set_writes_after_failure(false);
     run_status outcome;
     std::unique_ptr<command_output> output = options.format->make(options, host->out);

@@ -8,8 +8,9 @@
 
 // What the long-option command line needs of its host: files by host names, standard output,
 // keys for --pause, standard error for its messages, whether standard input is a terminal, and
-// whether standard error is a terminal of its own (where the progress is shown), and what makes the
-// file that --output names (none: the host's own).
+// whether standard error is a terminal of its own (where the progress is shown), what makes the
+// file that --output names (none: the host's own), and whether standard error is standard output's
+// file too.
 struct cli_host {
     host_path_files& files;
     output_sink& output;
@@ -18,6 +19,7 @@ struct cli_host {
     bool input_is_terminal = false;
     bool errors_on_own_terminal = false; // standard error is a terminal standard output is not
     output_files* outputs = nullptr;
+    bool errors_share_output = false; // standard error is the same file as standard output
 };
 
 // One whole run of the long-option command line (arguments without the program name). Returns the

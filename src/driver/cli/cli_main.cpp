@@ -16,5 +16,6 @@ int cli_main(int argc, char** argv) {
                 host.errors(),
                 host.standard_input_is_terminal(),
                 host.standard_error_is_own_terminal()};
+    io.errors_share_output = host.standard_streams_share_file();
     return run_cli_command_line(views, io);
 }

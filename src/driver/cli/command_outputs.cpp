@@ -72,6 +72,8 @@ std::string refusal_text(open_refusal refusal, std::uint16_t code) {
         return "is a folder, not a file";
     case open_refusal::permission:
         return "permission denied";
+    case open_refusal::not_regular:
+        return "is not a regular file";
     case open_refusal::none:
     case open_refusal::other:
         break;
@@ -145,12 +147,16 @@ class opened_file_taker {
     virtual std::optional<int> take(raw_file& file) = 0;
 };
 
-// What is said of a folder below an operand that could not be read.
+// What is said of a folder below an operand that could not be read, on standard error and in its
+// error record alike.
 std::string folder_text(const listed_file& listed) {
     std::string text = "the folder cannot be read";
+    if (listed.error == dos_code::name_too_long) return text + ": the name is too long";
     if (std::string_view why = error_message(listed.error); !why.empty()) {
         text += ": ";
         text += why;
+    } else {
+        text += " (DOS error " + std::to_string(listed.error) + ")";
     }
     return text;
 }
@@ -158,7 +164,8 @@ std::string folder_text(const listed_file& listed) {
 // A folder that could not be read is one file record with its error, and a line on standard
 // error; the run goes on.
 int unreadable_folder(catalog_writer* writer, const listed_file& listed, messages& say) {
-    say.say(listed.path + ": " + folder_text(listed));
+    std::string reason = folder_text(listed);
+    say.say(listed.path + ": " + reason);
     if (!writer) return status_unread;
     catalog_file f;
     f.path = listed.path;
@@ -166,6 +173,7 @@ int unreadable_folder(catalog_writer* writer, const listed_file& listed, message
     f.file_index = listed.index;
     catalog_error error;
     error.code = legacy_not_found_code;
+    error.reason = std::move(reason);
     error.message = "*** Folder cannot be read: " + f.path_utf8.utf8;
     writer->file(f);
     writer->file_end(f, error);
@@ -176,6 +184,7 @@ int catalog_one_file(host_context& host, cli_host& io, catalog_writer& writer,
                      const listed_file& listed, const cli_options& options, messages& say,
                      opened_file_taker* taker = nullptr) {
     if (listed.error != 0) return unreadable_folder(&writer, listed, say);
+    io.files.set_regular_only(listed.regular_only);
     std::string_view name = listed.path;
     catalog_file f;
     f.path = name;
@@ -224,6 +233,7 @@ int catalog_one_file(host_context& host, cli_host& io, catalog_writer& writer,
 int report_one_file(host_context& host, cli_host& io, const listed_file& listed,
                     const cli_options& options, messages& say) {
     if (listed.error != 0) return unreadable_folder(nullptr, listed, say);
+    io.files.set_regular_only(listed.regular_only);
     std::string_view name = listed.path;
     bool image = is_image(name, options.kind);
     if (name != "-") {

@@ -1,6 +1,7 @@
 #include "driver/cli/file_list.hpp"
 
 #include <algorithm>
+#include <optional>
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
@@ -30,7 +31,7 @@ void walk_folder(const std::string& folder, const std::string& prefix, const nam
                  std::vector<listed_file>& found) {
     folder_listing listing = list_folder(folder);
     if (listing.error != 0) {
-        found.push_back({folder, 0, listing.error});
+        found.push_back({folder, 0, listing.error, true});
         return;
     }
     for (const folder_entry& entry : listing.entries) {
@@ -38,14 +39,15 @@ void walk_folder(const std::string& folder, const std::string& prefix, const nam
         if (entry.kind == folder_entry_kind::folder)
             walk_folder(path, path + "/", filter, found);
         else if (entry.kind == folder_entry_kind::regular && filter.taken(entry.name))
-            found.push_back({path, 0, 0});
+            found.push_back({path, 0, 0, true});
     }
 }
 
-void add_operand(const std::string& operand, const file_list_request& request,
+// A name given, or found in a list (`listed`): a file, or with -r a folder's files.
+void add_operand(const std::string& operand, bool listed, const file_list_request& request,
                  std::vector<listed_file>& files) {
     if (!request.recursive || operand == "-" || !names_folder(operand)) {
-        files.push_back({operand, 0, 0});
+        files.push_back({operand, 0, 0, listed && operand != "-"});
         return;
     }
     std::string prefix = ends_in_separator(operand) ? operand : operand + "/";
@@ -57,11 +59,13 @@ void add_operand(const std::string& operand, const file_list_request& request,
     files.insert(files.end(), found.begin(), found.end());
 }
 
-// The bytes of a list, or the DOS code of the failure.
-std::uint16_t read_list(host_path_files& files, std::string_view name, std::string& bytes) {
+// The bytes of a list, or why it could not be read (empty where the host's code has no text).
+std::optional<std::string> read_list(host_path_files& files, std::string_view name,
+                                     std::string& bytes) {
     std::uint16_t error = 0;
     std::unique_ptr<file_backend> list = files.open(name == "-" ? "" : name, error);
-    if (!list) return error != 0 ? error : 2;
+    if (!list && files.last_refusal() == open_refusal::folder) return "it is a folder";
+    if (!list) return std::string(error_message(error != 0 ? error : 2));
     char piece[64 * 1024];
     for (;;) {
         std::size_t got = list->read_some(piece, sizeof piece, error);
@@ -70,7 +74,9 @@ std::uint16_t read_list(host_path_files& files, std::string_view name, std::stri
         bytes.append(piece, got);
     }
     std::uint16_t closed = list->close();
-    return error != 0 ? error : closed;
+    if (error == 0) error = closed;
+    if (error == 0) return std::nullopt;
+    return std::string(error_message(error));
 }
 
 // The names of a list: each ended by LF (a CR before it dropped) or NUL, the last perhaps unended;
@@ -105,16 +111,16 @@ file_list make_file_list(const file_list_request& request, host_path_files& file
     bool list_on_input =
         std::find(request.lists.begin(), request.lists.end(), "-") != request.lists.end();
     std::vector<std::string> names = request.operands;
+    std::size_t operands = names.size();
     if (list_on_input && std::find(names.begin(), names.end(), "-") != names.end()) {
         list.usage_error = "'-' names standard input, which --files-from=- reads the list from";
         return list;
     }
     for (const std::string& name : request.lists) {
         std::string bytes;
-        if (std::uint16_t code = read_list(files, name, bytes); code != 0) {
-            std::string why(error_message(code));
+        if (std::optional<std::string> why = read_list(files, name, bytes)) {
             list.list_error =
-                list_shown(name) + ": the list cannot be read" + (why.empty() ? "" : ": " + why);
+                list_shown(name) + ": the list cannot be read" + (why->empty() ? "" : ": " + *why);
             return list;
         }
         for (std::string& listed : names_of(bytes, request.null_ended)) {
@@ -127,8 +133,8 @@ file_list make_file_list(const file_list_request& request, host_path_files& file
     }
     list.from_lists_only = request.operands.empty() && !request.lists.empty();
     std::vector<listed_file> all;
-    for (const std::string& name : names)
-        add_operand(name, request, all);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        add_operand(names[i], i >= operands, request, all);
     for (std::size_t i = 0; i < all.size(); ++i) {
         all[i].index = i;
         if (!request.shard || in_shard(all[i].path, *request.shard))

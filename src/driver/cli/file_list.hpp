@@ -29,6 +29,9 @@ struct listed_file {
     std::string path;        // as the records and the messages name it, bytes
     std::uint64_t index = 0; // its place in the whole list, before the shard is taken
     std::uint16_t error = 0; // nonzero: a folder that could not be read, with its DOS code
+    // A name the run found in a list or below a folder, not one given as an operand: it must be a
+    // regular file, and anything else (a FIFO, a socket, a device) is refused before it is opened.
+    bool regular_only = false;
 };
 
 // The list, or why there is none: a usage error, or a list that could not be read (status 2).

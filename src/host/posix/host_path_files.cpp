@@ -29,6 +29,10 @@ open_refusal refusal_of(int host_error) {
     }
 }
 
+bool is_file_or_folder(const struct stat& info) {
+    return S_ISREG(info.st_mode) || S_ISDIR(info.st_mode);
+}
+
 opened_facts facts_of(const struct stat& info) {
     opened_facts facts;
     if (!S_ISREG(info.st_mode)) return facts;
@@ -54,17 +58,30 @@ std::unique_ptr<file_backend> host_path_files::open_host_name(std::string_view h
                                                               std::uint16_t& error) {
     system_calls& calls = real_system_calls();
     std::string path(host_name);
-    int fd = calls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    struct stat info {};
+    if (regular_only_ && stat(path.c_str(), &info) == 0 && !is_file_or_folder(info)) {
+        refusal_ = open_refusal::not_regular;
+        error = dos_code::access_denied;
+        return nullptr;
+    }
+    // Should a stream take the name's place after the test, its open does not wait either.
+    int fd = calls.open(path.c_str(),
+                        O_RDONLY | O_CLOEXEC | O_NOCTTY | (regular_only_ ? O_NONBLOCK : 0));
     if (fd < 0) {
         refusal_ = refusal_of(errno);
         error = dos_error_of(errno);
         return nullptr;
     }
-    struct stat info {};
     if (calls.fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         bool folder = S_ISDIR(info.st_mode);
         refusal_ = folder ? open_refusal::folder : refusal_of(errno);
         error = folder ? dos_code::access_denied : dos_error_of(errno);
+        calls.close(fd);
+        return nullptr;
+    }
+    if (regular_only_ && !S_ISREG(info.st_mode)) {
+        refusal_ = open_refusal::not_regular;
+        error = dos_code::access_denied;
         calls.close(fd);
         return nullptr;
     }

@@ -45,3 +45,10 @@ bool standard_error_is_own_terminal() {
     if (fstat(1, &output) != 0 || fstat(2, &errors) != 0) return false;
     return output.st_rdev != errors.st_rdev;
 }
+
+bool standard_streams_share_file() {
+    struct stat output {
+    }, errors{};
+    if (fstat(1, &output) != 0 || fstat(2, &errors) != 0) return false;
+    return output.st_dev == errors.st_dev && output.st_ino == errors.st_ino;
+}

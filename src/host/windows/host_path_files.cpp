@@ -75,7 +75,16 @@ std::unique_ptr<file_backend> host_path_files::open_host_name(std::string_view h
         error = dos_error_of(static_cast<int>(failure));
         return nullptr;
     }
-    if (GetFileType(handle) == FILE_TYPE_DISK) {
+    // An open on Windows does not wait for the other end of a pipe or a device, so the kind of
+    // file is known from the handle before anything is read.
+    bool disk_file = GetFileType(handle) == FILE_TYPE_DISK;
+    if (regular_only_ && !disk_file) {
+        CloseHandle(handle);
+        refusal_ = open_refusal::not_regular;
+        error = dos_code::access_denied;
+        return nullptr;
+    }
+    if (disk_file) {
         LARGE_INTEGER size{};
         FILETIME written{};
         SYSTEMTIME universal{};

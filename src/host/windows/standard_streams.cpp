@@ -48,3 +48,22 @@ bool standard_error_is_own_terminal() {
     if (GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) == 0) return false;
     return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) == 0;
 }
+
+// One console, or one disk file by its volume and index; a pipe has no index to compare, and is
+// taken as the same pipe only where it is the same handle.
+bool standard_streams_share_file() {
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+    if (output == INVALID_HANDLE_VALUE || output == nullptr || errors == INVALID_HANDLE_VALUE ||
+        errors == nullptr)
+        return false;
+    if (output == errors) return true;
+    DWORD mode = 0;
+    if (GetConsoleMode(output, &mode) != 0 && GetConsoleMode(errors, &mode) != 0) return true;
+    BY_HANDLE_FILE_INFORMATION one{}, other{};
+    if (GetFileInformationByHandle(output, &one) == 0 ||
+        GetFileInformationByHandle(errors, &other) == 0)
+        return false;
+    return one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+           one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+}

@@ -166,6 +166,8 @@ TEST(estate, an_unreadable_folder_is_its_error_and_the_run_goes_on) {
     EXPECT_EQ(file_paths(jsonl.out), (std::vector<std::string>{"est/a-b.T22", "est/a/deep/q.p22",
                                                                "est/a/x.P22", "est/b"}));
     EXPECT_NE(jsonl.out.find("{\"record\":\"error\",\"path\":\"est/b\""), std::string::npos);
+    EXPECT_NE(jsonl.out.find("\"reason\":\"the folder cannot be read: File access denied\""),
+              std::string::npos);
     EXPECT_EQ(jsonl.err, "rizizazi: est/b: the folder cannot be read: File access denied\n");
     for (const char* format : {"--format=text", "--xref"}) {
         auto run = run_cli({"-r", format, "est"});
@@ -175,6 +177,47 @@ TEST(estate, an_unreadable_folder_is_its_error_and_the_run_goes_on) {
     }
     EXPECT_EQ(catalog_fixture::schema_errors(run_cli({"-r", "-fjson", "est"}).out, false), "");
     fs::permissions(locked, fs::perms::owner_all);
+}
+
+// A folder deeper than a path may be long cannot be opened by its name: its record and its line
+// name that cause, in the same words.
+TEST(estate, a_folder_past_the_longest_path_says_why_in_its_record_and_its_line) {
+    if (fixture::windows_host) GTEST_SKIP() << "the longest path is the host's own there";
+    estate e;
+    const std::string part(200, 'd');
+    const int levels = 22; // 4,400 bytes and more below "est/"
+    fs::current_path(e.dir.path() / "est");
+    for (int level = 0; level < levels; ++level) {
+        fs::create_directory(part);
+        fs::current_path(part);
+    }
+    fs::current_path(e.dir.path());
+    auto run = run_cli({"-r", "-fjsonl", "est"});
+    // The first folder of the chain whose path passes the limit is the one that cannot be read.
+    std::smatch said;
+    std::regex line("rizizazi: (est/[d/]*): the folder cannot be read: the name is too long\n");
+    EXPECT_TRUE(std::regex_match(run.err, said, line)) << run.err.substr(0, 80);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("\"reason\":\"the folder cannot be read: the name is too long\""),
+              std::string::npos);
+    EXPECT_EQ(file_paths(run.out).size(), 6u);
+    // The chain is taken down from its bottom, where every name is short.
+    fs::current_path(e.dir.path() / "est");
+    for (int level = 0; level < levels; ++level)
+        fs::current_path(part);
+    for (int level = 0; level < levels; ++level) {
+        fs::current_path("..");
+        fs::remove(part);
+    }
+    fs::current_path(e.dir.path());
+}
+
+TEST(estate, a_list_that_is_a_folder_says_so) {
+    estate e;
+    auto run = run_cli({"-fjsonl", "--files-from=est"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "rizizazi: est: the list cannot be read: it is a folder\n");
 }
 
 TEST(estate, a_folder_without_r_and_the_options_diff_refuses) {
