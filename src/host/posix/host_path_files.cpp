@@ -58,8 +58,8 @@ std::unique_ptr<file_backend> host_path_files::open_host_name(std::string_view h
                                                               std::uint16_t& error) {
     system_calls& calls = real_system_calls();
     std::string path(host_name);
-    struct stat info {};
-    if (regular_only_ && stat(path.c_str(), &info) == 0 && !is_file_or_folder(info)) {
+    struct stat named {};
+    if (regular_only_ && stat(path.c_str(), &named) == 0 && !is_file_or_folder(named)) {
         refusal_ = open_refusal::not_regular;
         error = dos_code::access_denied;
         return nullptr;
@@ -72,6 +72,7 @@ std::unique_ptr<file_backend> host_path_files::open_host_name(std::string_view h
         error = dos_error_of(errno);
         return nullptr;
     }
+    struct stat info {};
     if (calls.fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         bool folder = S_ISDIR(info.st_mode);
         refusal_ = folder ? open_refusal::folder : refusal_of(errno);
