@@ -10,7 +10,6 @@ import shutil
 import socket
 import subprocess
 import sys
-import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -69,24 +68,26 @@ class streams(in_temp_dir):
                 self.assertEqual(result.stderr, refused)
                 self.assertIn(b"BBB", result.stdout)
 
-    def feed(self, path, data):
-        """Writes `data` into the FIFO at `path` from a thread of its own, once a reader opens it."""
-        def write():
-            with open(path, "wb") as writer:
-                writer.write(data)
-        writer = threading.Thread(target=write, daemon=True)
-        writer.start()
+    def feed(self, fifo, data):
+        """A writer waiting in its open of `fifo`, which writes `data` and goes as soon as a reader
+        opens it: quicker than the reader can come back for a second open."""
+        self.write("data.bin", data)
+        writer = subprocess.Popen(["sh", "-c", "exec cat data.bin > " + fifo], cwd=self.dir)
+        self.processes.append(writer)
         return writer
 
     def test_a_stream_named_on_the_command_line_is_read_once_as_it_comes(self):
-        library = small_entry("ONE") + small_entry("TWO")
+        # More than a pipe holds: a reader that opened the FIFO and closed it unread leaves the
+        # writer dead of SIGPIPE, and an open after that would wait for ever.
+        library = small_entry("ONE") + small_entry("TWO") + b"".join(
+            small_entry("M%05d" % i) for i in range(2000))
         os.mkfifo(self.path("ff.p22"))
         for args in (["-fjsonl", "ff.p22"], ["-j2", "-fjsonl", "ff.p22", "a.p22"],
                      ["--mode=lookup", "ff.p22"], ["-j2", "--mode=lookup", "ff.p22", "a.p22"]):
             with self.subTest(args=args):
-                writer = self.feed(self.path("ff.p22"), library)
+                writer = self.feed("ff.p22", library)
                 result = run(args, self.dir, timeout=20, stdin=subprocess.DEVNULL)
-                writer.join(timeout=5)
+                self.assertEqual(writer.wait(timeout=10), 0)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stderr, b"")
                 self.assertIn(b"ONE", result.stdout)
@@ -96,6 +97,27 @@ class streams(in_temp_dir):
                     # Nothing is read a second time for a digest, nor is a size made up.
                     self.assertEqual((first["path"], first["bytes"], first["digest"]),
                                      ("ff.p22", None, None))
+
+    def test_a_stream_named_on_the_command_line_is_opened_once(self):
+        # Opened twice, a FIFO whose writer wrote all and went between the two opens would lose
+        # what it wrote and the second open would wait for ever: the opens are counted.
+        strace = shutil.which("strace")
+        if not strace or subprocess.run([strace, "-o", os.devnull, "true"]).returncode != 0:
+            self.skipTest("no strace that may trace here")
+        os.mkfifo(self.path("ff.p22"))
+        for args in (["--mode=lookup"], ["-fjsonl"], ["--diff", "a.p22"]):
+            with self.subTest(args=args):
+                writer = self.feed("ff.p22", small_entry("ONE"))
+                result = subprocess.run(
+                    [strace, "-f", "-qq", "-e", "trace=open,openat", "-o", "opens", binary] +
+                    args + ["ff.p22"], cwd=self.dir, env=environment, capture_output=True,
+                    timeout=20, stdin=subprocess.DEVNULL)
+                self.assertEqual(writer.wait(timeout=10), 0)
+                self.assertIn(result.returncode, (0, 1), result.stderr)
+                self.assertIn(b"ONE", result.stdout)
+                with open(self.path("opens")) as trace:
+                    opens = [line for line in trace if '"ff.p22"' in line]
+                self.assertEqual(len(opens), 1, opens)
 
     def test_a_pipe_named_by_its_descriptor_is_cataloged(self):
         # As a shell's <(zcat lib.p22.gz) names one.
