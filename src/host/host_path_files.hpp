@@ -44,9 +44,10 @@ class host_path_files final : public file_system {
     void set_mapping(bool allowed) { mapping_ = allowed; }
     open_refusal last_refusal() const { return refusal_; }
     // Whether a name must be a regular file (a link to one followed): anything else (a FIFO, a
-    // socket, a device) is refused before it is opened, so that no open waits for a writer that
-    // never comes. For names the run found itself, in a list or below a folder, not for those
-    // given on the command line, which may be streams.
+    // socket, a device) is refused before anything is read from it, and on POSIX before it is
+    // opened at all, so that no open waits for a writer that never comes. For names the run found
+    // itself, in a list or below a folder, not for those given on the command line, which may be
+    // streams.
     void set_regular_only(bool only) { regular_only_ = only; }
 
   private:
