@@ -10,8 +10,8 @@
 
 // The comparison for a terminal or a printer, in the manner of a unified diff's file heading: the
 // two names, then one line per module added (+), removed (-) or changed (~), each change followed
-// by its fields, old -> new, then the bytes behind the end mark where they differ, in the same
-// manner, and a closing count. Nothing at all when the files are the same.
+// by its fields, old -> new, then the whole files and the bytes behind the end mark where they
+// differ, in the same manner, and a closing count. Nothing at all when the files are the same.
 namespace {
 constexpr std::size_t name_width = 14;
 
@@ -62,11 +62,14 @@ class diff_text final : public diff_layout {
                 field_line(change.field, change.old_value, change.new_value);
         }
     }
-    void file_changed(const std::vector<field_change>& changes) override {
+    void file_changed(const file_changes& changes) override {
         heading();
         file_differs_ = true;
-        put("~ behind the end mark\n");
-        for (const field_change& change : changes)
+        if (!changes.whole.empty()) put("~ the whole file\n");
+        for (const field_change& change : changes.whole)
+            field_line(change.field, change.old_value, change.new_value);
+        if (!changes.behind.empty()) put("~ behind the end mark\n");
+        for (const field_change& change : changes.behind)
             field_line(change.field, change.old_value, change.new_value);
     }
     void end(std::size_t changed_count) override {
