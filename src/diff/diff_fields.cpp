@@ -68,7 +68,7 @@ bool compare_modules(const catalog_module& old_module, const catalog_module& new
         field_value old_value = field->of_module(old_module);
         field_value new_value = field->of_module(new_module);
         if (old_value == new_value || unknown_on_a_side(*field, old_value, new_value)) continue;
-        into.fields.push_back({field->name, std::move(old_value), std::move(new_value)});
+        into.fields.push_back({field->name, packed(old_value), packed(new_value)});
     }
     leave_out_parts_of_changed(into);
     return !into.empty();
@@ -114,7 +114,7 @@ bool compare_packed(const packed_members& old_members, const packed_members& new
         std::span<const unsigned char> a = old_members[i], b = new_members[i];
         if (std::equal(a.begin(), a.end(), b.begin(), b.end())) continue;
         if (members[i]->type == field_type::digest && (packed_null(a) || packed_null(b))) continue;
-        into.fields.push_back({members[i]->name, unpack_value(a), unpack_value(b)});
+        into.fields.push_back({members[i]->name, {a.begin(), a.end()}, {b.begin(), b.end()}});
     }
     leave_out_parts_of_changed(into);
     return !into.empty();

@@ -15,10 +15,11 @@
 // of is the same: a new version shows as version, not again as its minor number, but a part
 // that a saved catalog changed alone still shows.
 
-// One field that differs: its name and its two values.
+// One field that differs: its name and its two values, packed (see packed_values.hpp), so that
+// a long list that differs is shown from its bytes and never built as values.
 struct field_change {
     std::string_view field;
-    field_value old_value, new_value;
+    std::vector<unsigned char> old_value, new_value;
 };
 
 struct module_changes {

@@ -1,6 +1,7 @@
 #include "catalog/field_texts.hpp"
 #include "catalog/json_records.hpp"
 #include "diff/diff_formats.hpp"
+#include "diff/packed_values.hpp"
 #include "library/module_kind.hpp"
 #include "text/format.hpp"
 
@@ -60,9 +61,9 @@ class diff_json final : public diff_layout {
             w_.Key(change.field.data(), static_cast<rapidjson::SizeType>(change.field.size()));
             w_.StartObject();
             w_.Key("old");
-            write_value(w_, change.old_value);
+            write_packed(w_, change.old_value);
             w_.Key("new");
-            write_value(w_, change.new_value);
+            write_packed(w_, change.new_value);
             w_.EndObject();
         }
         w_.EndObject();

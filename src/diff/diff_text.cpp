@@ -5,6 +5,7 @@
 
 #include "catalog/module_names.hpp"
 #include "diff/diff_formats.hpp"
+#include "diff/packed_values.hpp"
 #include "library/module_kind.hpp"
 #include "text/format.hpp"
 
@@ -16,10 +17,10 @@ namespace {
 constexpr std::size_t name_width = 14;
 
 // A value as compact JSON in ASCII: every other character escaped, so it shows on any device.
-std::string value_text(const field_value& value) {
+std::string value_text(std::span<const unsigned char> value) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::ASCII<>> w(buffer);
-    write_value(w, value);
+    write_packed(w, value);
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
@@ -52,7 +53,8 @@ class diff_text final : public diff_layout {
         put("\n");
         for (const field_change& change : changes.fields) {
             auto both = [&](field_value::kind what) {
-                return change.old_value.what == what && change.new_value.what == what;
+                return packed_kind(change.old_value) == what &&
+                       packed_kind(change.new_value) == what;
             };
             if (both(field_value::kind::record))
                 member_lines(change.field, change.old_value, change.new_value);
@@ -112,8 +114,8 @@ class diff_text final : public diff_layout {
         put(int_text(entry_start).view());
         put("\n");
     }
-    void field_line(std::string_view field, const field_value& old_value,
-                    const field_value& new_value) {
+    void field_line(std::string_view field, std::span<const unsigned char> old_value,
+                    std::span<const unsigned char> new_value) {
         put("      ");
         put(field);
         put(": ");
@@ -123,25 +125,31 @@ class diff_text final : public diff_layout {
         put("\n");
     }
     // A record of words (raw) by the words that differ, each on a line of its own.
-    void member_lines(std::string_view field, const field_value& old_value,
-                      const field_value& new_value) {
-        for (const auto& [name, value] : old_value.members) {
-            for (const auto& [other_name, other] : new_value.members) {
-                if (other_name != name || other == value) continue;
+    void member_lines(std::string_view field, std::span<const unsigned char> old_value,
+                      std::span<const unsigned char> new_value) {
+        packed_record_members old_members(old_value);
+        std::string_view name, other_name;
+        std::span<const unsigned char> value, other;
+        while (old_members.next(name, value)) {
+            packed_record_members new_members(new_value);
+            while (new_members.next(other_name, other)) {
+                if (other_name != name || std::ranges::equal(value, other)) continue;
                 field_line(std::string(field) + "." + std::string(name), value, other);
             }
         }
     }
     // A list by the places where it differs, in its order, each on a line of its own; a place
     // one of the versions lacks shows as null.
-    void item_lines(std::string_view field, const field_value& old_value,
-                    const field_value& new_value) {
-        std::size_t count = std::max(old_value.items.size(), new_value.items.size());
-        for (std::size_t i = 0; i < count; ++i) {
-            const field_value none;
-            const field_value& a = i < old_value.items.size() ? old_value.items[i] : none;
-            const field_value& b = i < new_value.items.size() ? new_value.items[i] : none;
-            if (a == b) continue;
+    void item_lines(std::string_view field, std::span<const unsigned char> old_value,
+                    std::span<const unsigned char> new_value) {
+        packed_items old_items(old_value), new_items(new_value);
+        std::span<const unsigned char> a, b;
+        for (std::size_t i = 0;; ++i) {
+            bool more_old = old_items.next(a), more_new = new_items.next(b);
+            if (!more_old && !more_new) return;
+            if (!more_old) a = packed_null_value();
+            if (!more_new) b = packed_null_value();
+            if (std::ranges::equal(a, b)) continue;
             field_line(std::string(field) + "[" +
                            std::string(int_text(static_cast<std::int64_t>(i)).view()) + "]",
                        a, b);

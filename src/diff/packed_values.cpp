@@ -130,66 +130,130 @@ void pack_value(const field_value& v, std::vector<unsigned char>& out) {
     }
 }
 
-field_value unpack_value(std::span<const unsigned char> bytes) {
-    field_value top;
-    if (bytes.empty()) return top;
-    byte_reader r{bytes.data()};
-    // The open lists and records, innermost last; each new value goes into the innermost.
-    std::vector<field_value*> open;
-    for (;;) {
-        field_value* into = &top;
-        if (!open.empty()) {
-            field_value& parent = *open.back();
-            if (parent.what == field_value::kind::record) {
-                std::uint64_t length = r.number();
-                if (length == 0) {
-                    open.pop_back();
-                    if (open.empty()) return top;
-                    continue;
-                }
-                std::string_view name = r.text(static_cast<std::size_t>(length - 1));
-                into = &parent.members.emplace_back(name, field_value::null()).second;
+std::vector<unsigned char> packed(const field_value& v) {
+    std::vector<unsigned char> out;
+    pack_value(v, out);
+    return out;
+}
+
+packed_parts::packed_parts(std::span<const unsigned char> bytes) : at_(bytes.data()) {}
+
+bool packed_parts::next(packed_part& part) {
+    if (started_ && records_.empty()) return false;
+    started_ = true;
+    byte_reader r{at_};
+    part.key = {};
+    if (!records_.empty()) {
+        if (records_.back() && !key_given_) {
+            std::uint64_t length = r.number();
+            if (length == 0) {
+                records_.pop_back();
+                part.is = packed_part::what::close_record;
             } else {
-                if (*r.at == tag_end) {
-                    ++r.at;
-                    open.pop_back();
-                    if (open.empty()) return top;
-                    continue;
-                }
-                into = &parent.items.emplace_back();
+                part.is = packed_part::what::key;
+                part.key = r.text(static_cast<std::size_t>(length - 1));
+                key_given_ = true;
             }
+            at_ = r.at;
+            return true;
         }
-        switch (*r.at++) {
-        case tag_integer:
-            *into = field_value::integer(unfolded(r.number()));
-            break;
-        case tag_text: {
-            auto length = static_cast<std::size_t>(r.number());
-            *into = field_value::string(r.text(length));
-            break;
+        if (!records_.back() && *r.at == tag_end) {
+            ++r.at;
+            records_.pop_back();
+            part.is = packed_part::what::close_list;
+            at_ = r.at;
+            return true;
         }
-        case tag_false:
-            *into = field_value::boolean(false);
-            break;
-        case tag_true:
-            *into = field_value::boolean(true);
-            break;
-        case tag_list:
-            *into = field_value::list();
-            open.push_back(into);
-            continue;
-        case tag_record:
-            *into = field_value::record();
-            open.push_back(into);
-            continue;
-        default:
-            *into = field_value::null();
-            break;
-        }
-        if (open.empty()) return top;
+    }
+    key_given_ = false;
+    part.is = packed_part::what::value;
+    switch (*r.at++) {
+    case tag_integer:
+        part.scalar = field_value::integer(unfolded(r.number()));
+        break;
+    case tag_text: {
+        auto length = static_cast<std::size_t>(r.number());
+        part.scalar = field_value::string(r.text(length));
+        break;
+    }
+    case tag_false:
+        part.scalar = field_value::boolean(false);
+        break;
+    case tag_true:
+        part.scalar = field_value::boolean(true);
+        break;
+    case tag_list:
+        part.is = packed_part::what::open_list;
+        records_.push_back(false);
+        break;
+    case tag_record:
+        part.is = packed_part::what::open_record;
+        records_.push_back(true);
+        break;
+    default:
+        part.scalar = field_value::null();
+        break;
+    }
+    at_ = r.at;
+    return true;
+}
+
+std::size_t packed_length(const unsigned char* at) {
+    // The parts read from `at` on and stop at the value's end.
+    packed_parts parts(std::span<const unsigned char>(at, std::size_t{1}));
+    packed_part p;
+    while (parts.next(p)) {
+    }
+    return static_cast<std::size_t>(parts.position() - at);
+}
+
+field_value::kind packed_kind(std::span<const unsigned char> bytes) {
+    switch (bytes.empty() ? static_cast<unsigned char>(tag_null) : bytes[0]) {
+    case tag_integer:
+        return field_value::kind::integer;
+    case tag_text:
+        return field_value::kind::text;
+    case tag_false:
+    case tag_true:
+        return field_value::kind::boolean;
+    case tag_list:
+        return field_value::kind::list;
+    case tag_record:
+        return field_value::kind::record;
+    default:
+        return field_value::kind::null;
     }
 }
 
 bool packed_null(std::span<const unsigned char> bytes) {
     return bytes.size() == 1 && bytes[0] == tag_null;
+}
+
+std::span<const unsigned char> packed_null_value() {
+    static constexpr unsigned char null_value[] = {tag_null};
+    return null_value;
+}
+
+packed_items::packed_items(std::span<const unsigned char> list) : at_(list.data() + 1) {}
+
+bool packed_items::next(std::span<const unsigned char>& item) {
+    if (*at_ == tag_end) return false;
+    std::size_t length = packed_length(at_);
+    item = {at_, length};
+    at_ += length;
+    return true;
+}
+
+packed_record_members::packed_record_members(std::span<const unsigned char> record)
+    : at_(record.data() + 1) {}
+
+bool packed_record_members::next(std::string_view& name, std::span<const unsigned char>& value) {
+    byte_reader r{at_};
+    std::uint64_t length = r.number();
+    if (length == 0) return false;
+    name = r.text(static_cast<std::size_t>(length - 1));
+    std::size_t size = packed_length(r.at);
+    value = {r.at, size};
+    at_ = r.at + size;
+    return true;
 }

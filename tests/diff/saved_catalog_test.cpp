@@ -297,8 +297,13 @@ TEST(diff_saved, every_field_of_its_version_is_compared) {
          [](rapidjson::Document& d) { first(d)["size"].SetUint64(~std::uint64_t{0}); }, 2,
          "modules[0].size: a number too large"},
         {"1e26 in a parameter's size",
-         [](rapidjson::Document& d) { first(d)["params"][0]["size"].SetDouble(1e26); }, 2,
-         "modules[0].params: a number too large"},
+         [](rapidjson::Document& d) {
+             rapidjson::Value param(rapidjson::kObjectType), list(rapidjson::kArrayType);
+             param.AddMember("size", 1e26, d.GetAllocator());
+             list.PushBack(param, d.GetAllocator());
+             first(d)["params"] = list;
+         },
+         2, "modules[0].params: a number too large"},
         {"a fraction in an integer field",
          [](rapidjson::Document& d) { first(d)["size"].SetDouble(1.5); }, 2,
          "modules[0].size: a number that is not an integer"},
