@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <unordered_map>
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -127,15 +128,18 @@ class diff_text final : public diff_layout {
     // A record of words (raw) by the words that differ, each on a line of its own.
     void member_lines(std::string_view field, std::span<const unsigned char> old_value,
                       std::span<const unsigned char> new_value) {
+        // The new version's members by name, so that a long record is walked once a side.
+        std::unordered_map<std::string_view, std::span<const unsigned char>> new_members;
+        packed_record_members members(new_value);
+        std::string_view name;
+        std::span<const unsigned char> value;
+        while (members.next(name, value))
+            new_members.emplace(name, value);
         packed_record_members old_members(old_value);
-        std::string_view name, other_name;
-        std::span<const unsigned char> value, other;
         while (old_members.next(name, value)) {
-            packed_record_members new_members(new_value);
-            while (new_members.next(other_name, other)) {
-                if (other_name != name || std::ranges::equal(value, other)) continue;
-                field_line(std::string(field) + "." + std::string(name), value, other);
-            }
+            auto other = new_members.find(name);
+            if (other == new_members.end() || std::ranges::equal(value, other->second)) continue;
+            field_line(std::string(field) + "." + std::string(name), value, other->second);
         }
     }
     // A list by the places where it differs, in its order, each on a line of its own; a place

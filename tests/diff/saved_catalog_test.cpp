@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include <rapidjson/writer.h>
 
 #include "../catalog/catalog_harness.hpp"
+#include "catalog/catalog_fields.hpp"
 #include "support/library_builder.hpp"
 #include "support/run_in_process.hpp"
 #include "xref/link_harness.hpp"
@@ -101,6 +104,35 @@ std::string as_version_one(const std::string& saved) {
             m.RemoveMember(added);
     }
     return written(d);
+}
+
+// The versions of the layout that the field table gives its members are those of the schemas:
+// a saved catalog of version 1 is held to version 1's members, one of version 2 to all of them.
+TEST(diff_saved, the_table_gives_each_member_the_version_its_schema_has) {
+    struct {
+        const char* schema;
+        int version;
+    } schemas[] = {{"catalog-v1.schema.json", 1}, {"catalog.schema.json", 2}};
+    for (const auto& [schema, version] : schemas) {
+        std::ifstream in(std::string(RIZIZAZI_SOURCE_DIR) + "/docs/" + schema);
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        rapidjson::Document d;
+        d.Parse(text.data(), text.size());
+        ASSERT_FALSE(d.HasParseError()) << schema;
+        for (auto [record, definition] :
+             {std::pair{field_record::module, "module"}, std::pair{field_record::file, "file"}}) {
+            std::set<std::string> required, in_table;
+            for (const auto& name : d["$defs"][definition]["required"].GetArray())
+                required.insert(name.GetString());
+            for (const catalog_field& f : catalog_fields)
+                if (f.record == record && (f.outputs & (in_json | in_json_end)) &&
+                    f.since <= version)
+                    in_table.insert(std::string(f.name));
+            // The file's modules and error are the document's own, not fields of the table.
+            if (record == field_record::file) in_table.insert({"modules", "error"});
+            EXPECT_EQ(in_table, required) << schema << " " << definition;
+        }
+    }
 }
 
 TEST(diff_saved, a_saved_catalog_against_its_library_is_the_same_both_ways_round) {
