@@ -106,17 +106,10 @@ inline std::string write_library(const char* name, std::span<const std::uint8_t>
     return path.string();
 }
 
-// Runs cli_runs[run] over the two files; `room` bytes of standard output before it fails.
-inline cli_outcome run_cli_case(std::size_t run, const std::string& first,
-                                const std::string& second, std::size_t room) {
-    const cli_run_kind& kind = cli_runs[run];
-    std::vector<std::string_view> arguments;
-    for (std::string_view option : kind.options)
-        if (!option.empty()) arguments.push_back(option);
-    // One file after the other: a fuzz run is one thread, and so the same on every replay.
-    arguments.push_back("-j1");
-    arguments.push_back(first);
-    arguments.push_back(second);
+// Runs the second command line with `arguments`; `room` bytes of standard output before it
+// fails.
+inline cli_outcome run_cli_arguments(const std::vector<std::string_view>& arguments,
+                                     std::size_t room) {
     memory_file_system standard;
     standard.set_standard_input({});
     host_path_files files(standard);
@@ -131,6 +124,20 @@ inline cli_outcome run_cli_case(std::size_t run, const std::string& first,
     outcome.output_failed = out.failed;
     outcome.calls_after_failure = out.calls_after_failure;
     return outcome;
+}
+
+// Runs cli_runs[run] over the two files; `room` bytes of standard output before it fails.
+inline cli_outcome run_cli_case(std::size_t run, const std::string& first,
+                                const std::string& second, std::size_t room) {
+    const cli_run_kind& kind = cli_runs[run];
+    std::vector<std::string_view> arguments;
+    for (std::string_view option : kind.options)
+        if (!option.empty()) arguments.push_back(option);
+    // One file after the other: a fuzz run is one thread, and so the same on every replay.
+    arguments.push_back("-j1");
+    arguments.push_back(first);
+    arguments.push_back(second);
+    return run_cli_arguments(arguments, room);
 }
 
 [[noreturn]] inline void broken(const char* what, std::string_view detail) {

@@ -1,17 +1,29 @@
 // Writes the seed corpus of the fuzz targets into the directory named by the first argument:
 // library/ for fuzz_library (each seed a run header and a small library, see fuzz_input.hpp),
-// param_file/ for fuzz_param_file, and failed_output/ and xref_diff/ for the second command
-// line's targets (see fuzz_cli_input.hpp). Every seed is a small real-shaped file that reaches one
+// param_file/ for fuzz_param_file, failed_output/ and xref_diff/ for the second command line's
+// targets (see fuzz_cli_input.hpp), and saved_catalog/ for fuzz_saved_catalog: catalogs the tool
+// writes, of small libraries and of the example libraries (in the folder the second argument
+// names, examples/ by default). Every seed is a small real-shaped file that reaches one
 // path of the listing, so the fuzzer starts from the walk and not from random bytes.
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "catalog/catalog_fields.hpp"
 #include "fuzz_cli_input.hpp"
+#include "fuzz_cli_runs.hpp"
 #include "fuzz_input.hpp"
+#include "fuzz_saved_input.hpp"
 #include "library_builder.hpp"
 
 namespace {
@@ -217,11 +229,69 @@ void write_xref_diff_seeds(corpus_writer& out) {
                                            pair.second));
 }
 
+// The catalog the tool writes of a library, in a format of its own.
+std::string catalog_of(const std::vector<std::uint8_t>& library, std::string_view format) {
+    std::string path = fuzz::write_library("seed.p22", library);
+    fuzz::cli_outcome run =
+        fuzz::run_cli_arguments({format, "-j1", path}, static_cast<std::size_t>(-1));
+    if (run.status != 0) throw std::runtime_error("no catalog of a seed: " + run.err);
+    // The file's name as a short one, not the name of this run's own folder.
+    for (std::size_t at = run.out.find(path); at != std::string::npos; at = run.out.find(path))
+        run.out.replace(at, path.size(), "lib.p22");
+    return run.out;
+}
+
+// The catalog as version 1 of the layout wrote it: without the members that came later.
+std::string as_version_one(const std::string& saved) {
+    rapidjson::Document d;
+    d.Parse(saved.data(), saved.size());
+    d["version"] = 1;
+    for (const catalog_field& f : catalog_fields) {
+        if (f.since == 1 || !(f.outputs & (in_json | in_json_end))) continue;
+        rapidjson::Value name(f.name.data(), static_cast<rapidjson::SizeType>(f.name.size()));
+        if (f.record == field_record::file) {
+            d["files"][0].RemoveMember(name);
+            continue;
+        }
+        for (auto& m : d["files"][0]["modules"].GetArray())
+            m.RemoveMember(name);
+    }
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    d.Accept(w);
+    return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+}
+
+// Real saved catalogs: of the library the target compares with (as it is, as version 1, behind
+// a byte order mark, as JSON Lines), of other small libraries and of the example libraries.
+void write_saved_catalog_seeds(corpus_writer& out, const std::filesystem::path& examples) {
+    const std::vector<std::uint8_t> compared =
+        fixture::library_bytes(fuzz::saved_catalog_library());
+    const std::string saved = catalog_of(compared, "--format=json");
+    out.add("same.json", bytes_of(saved));
+    out.add("version-1.json", bytes_of(as_version_one(saved)));
+    out.add("bom.json", bytes_of("\xEF\xBB\xBF" + saved));
+    out.add("json-lines.jsonl", bytes_of(catalog_of(compared, "--format=jsonl")));
+    out.add("small-library.json",
+            bytes_of(catalog_of(fixture::library_bytes(small_library()), "--format=json")));
+    out.add(
+        "four-modules.json",
+        bytes_of(catalog_of(fixture::library_bytes(fixture::small_library(4)), "--format=json")));
+    for (const char* name : {"demo.p22", "demo2.p22"}) {
+        std::ifstream in(examples / name, std::ios::binary);
+        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+        if (!in && !in.eof()) throw std::runtime_error("no example library " + std::string(name));
+        out.add(std::string("example-") + name + ".json",
+                bytes_of(catalog_of(bytes, "--format=json")));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: make_corpus <corpus directory>\n";
+    if (argc != 2 && argc != 3) {
+        std::cerr << "usage: make_corpus <corpus directory> [<examples directory>]\n";
         return 1;
     }
     try {
@@ -234,6 +304,8 @@ int main(int argc, char** argv) {
         write_failed_output_seeds(failed_output);
         corpus_writer xref_diff(dir / "xref_diff");
         write_xref_diff_seeds(xref_diff);
+        corpus_writer saved_catalog(dir / "saved_catalog");
+        write_saved_catalog_seeds(saved_catalog, argc == 3 ? argv[2] : "examples");
     } catch (const std::exception& e) {
         std::cerr << "make_corpus: " << e.what() << '\n';
         return 1;

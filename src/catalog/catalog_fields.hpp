@@ -53,6 +53,9 @@ struct catalog_field {
     // A list's column in the flat outputs, the number of its items, where the list need not be
     // decoded whole to count them.
     field_value (*count_of_module)(const catalog_module&) = nullptr;
+    // The first version of the catalog's layout that has the member: a saved catalog of an
+    // earlier one lacks it, one of this version or a later one is to carry it.
+    std::uint8_t since = 1;
 
     bool nullable() const { return !null_when.empty(); }
     field_value decode(const catalog_file& f, const catalog_module& m) const {
@@ -148,7 +151,7 @@ inline constexpr catalog_field table[] = {
     {"modified", file, timestamp, "the time is not known", "last change, UTC", in_json, 5,
      field_decode::modified, nullptr},
     {"digest", file, digest, "a pipe, or a file that could not be opened or read",
-     "XXH3-128 of the file's bytes", in_json, 6, field_decode::file_digest, nullptr},
+     "XXH3-128 of the file's bytes", in_json, 6, field_decode::file_digest, nullptr, nullptr, 2},
 
     {"nr", module, integer, "", "the module's place in its file, from 1", both, 1, nullptr,
      field_decode::nr},
@@ -159,18 +162,18 @@ inline constexpr catalog_field table[] = {
     {"name", module, text, sum_entry, "the name, each byte as the code point of its number", both,
      4, nullptr, field_decode::name},
     {"source_date", module, date, "a SUM entry, or the word names no calendar day",
-     "the day the source was compiled", both, 6, nullptr, field_decode::source_date},
+     "the day the source was compiled", both, 6, nullptr, field_decode::source_date, nullptr, 2},
     {"source_time", module, time, sum_entry,
      "the hour and minute the source was compiled, as stored (not always a time of day)", both, 7,
-     nullptr, field_decode::source_time},
+     nullptr, field_decode::source_time, nullptr, 2},
     {"source", module, timestamp, "a SUM entry, or the date or the time is not valid",
      "when the source was compiled", both, 8, nullptr, field_decode::source},
     {"object_date", module, date, "the word names no calendar day",
      "the object stamp's day (a DATA module's from its entry words)", both, 9, nullptr,
-     field_decode::object_date},
+     field_decode::object_date, nullptr, 2},
     {"object_time", module, time, "",
      "the object stamp's hour and minute, as stored (not always a time of day)", both, 10, nullptr,
-     field_decode::object_time},
+     field_decode::object_time, nullptr, 2},
     {"object", module, timestamp, "the date or the time is not valid",
      "the object stamp (a DATA module's from its entry words)", both, 11, nullptr,
      field_decode::object},
@@ -178,18 +181,18 @@ inline constexpr catalog_field table[] = {
      in_json, 12, nullptr, field_decode::time_mark_ok},
     {"version", module, text, sum_entry, "major.minor", both, 13, nullptr, field_decode::version},
     {"version_major", module, integer, sum_entry, "the version's major number", both, 14, nullptr,
-     field_decode::version_major},
+     field_decode::version_major, nullptr, 2},
     {"version_minor", module, integer, sum_entry, "the version's minor number", both, 15, nullptr,
-     field_decode::version_minor},
+     field_decode::version_minor, nullptr, 2},
     {"compiler", module, text, sum_entry, "the compiler named by the three compiler bits", both, 16,
      nullptr, field_decode::compiler},
     {"compiler_id", module, integer, sum_entry, "the three compiler bits", both, 17, nullptr,
-     field_decode::compiler_id},
+     field_decode::compiler_id, nullptr, 2},
     {"release", module, text, sum_entry, "major.minor", both, 18, nullptr, field_decode::release},
     {"release_major", module, integer, sum_entry, "the release's major number (five bits)", both,
-     19, nullptr, field_decode::release_major},
+     19, nullptr, field_decode::release_major, nullptr, 2},
     {"release_minor", module, integer, sum_entry, "the release's minor number", both, 20, nullptr,
-     field_decode::release_minor},
+     field_decode::release_minor, nullptr, 2},
     {"size", module, integer, "", "the descriptor and code bytes", both, 5, nullptr,
      field_decode::size},
     {"params", module, records, "the list lies where the walk does not reach it",
@@ -206,7 +209,7 @@ inline constexpr catalog_field table[] = {
      field_decode::code_digest},
     {"entry_digest", module, digest, "a pipe, which cannot be read again",
      "XXH3-128 of the entry's bytes from entry_start to its end", both, 25, nullptr,
-     field_decode::entry_digest},
+     field_decode::entry_digest, nullptr, 2},
     {"warnings", module, records, "", "what looked wrong in the entry", in_json, 26, nullptr,
      field_decode::warnings},
     {"raw", module, words, "", "every descriptor word as stored", in_json, 27, nullptr,
@@ -217,7 +220,7 @@ inline constexpr catalog_field table[] = {
      nullptr},
     {"trailing_bytes", file, integer, "a pipe, or a file that could not be read to its end mark",
      "the bytes behind the end mark's word; 0 where the file ends there or behind its last entry",
-     in_json_end, 1, field_decode::trailing_bytes, nullptr},
+     in_json_end, 1, field_decode::trailing_bytes, nullptr, nullptr, 2},
 };
 } // namespace field_rows
 

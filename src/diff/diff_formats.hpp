@@ -12,13 +12,13 @@
 
 // One side of a comparison: a file's name as given and its modules in file order, those of a
 // library as its walk read them or those of a saved catalog as its document gave them, and what
-// it knows of the bytes behind the end mark.
+// it knows of the file itself.
 struct diff_side {
     std::string path;
     diff_entries walked;
     saved_modules saved;
     bool is_saved = false;
-    trailing_facts trailing;
+    file_facts file;
     const diff_modules& modules() const {
         if (is_saved) return saved;
         return walked;
@@ -32,14 +32,14 @@ struct changed_module {
 };
 
 // The layouts of a comparison. `begin` comes first, then every change in the new file's order,
-// then `file_changed` where the files differ behind their end marks, then `end`.
+// then `file_changed` where the files themselves differ, then `end`.
 class diff_layout {
   public:
     virtual ~diff_layout() = default;
     virtual void begin(const diff_side& old_side, const diff_side& new_side,
                        const module_matching& matching) = 0;
     virtual void changed(const changed_module& which, const module_changes& changes) = 0;
-    virtual void file_changed(const std::vector<field_change>& changes) = 0;
+    virtual void file_changed(const file_changes& changes) = 0;
     virtual void end(std::size_t changed_count) = 0;
 };
 

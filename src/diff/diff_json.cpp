@@ -1,15 +1,16 @@
 #include "catalog/field_texts.hpp"
 #include "catalog/json_records.hpp"
 #include "diff/diff_formats.hpp"
+#include "diff/packed_values.hpp"
 #include "library/module_kind.hpp"
 #include "text/format.hpp"
 
 namespace {
 constexpr int diff_version = 2;
 
-// {"format", "version", "added", "removed", "changed"}, and "file" where the files differ behind
-// their end marks: added and removed are known before the first change is compared, so the
-// document goes out as the changes are found.
+// {"format", "version", "added", "removed", "changed"}, and "file" where the files themselves
+// differ (as wholes, or behind their end marks): added and removed are known before the first
+// change is compared, so the document goes out as the changes are found.
 class diff_json final : public diff_layout {
   public:
     explicit diff_json(console_output& out) : stream_(out), w_(stream_.buffer()) {}
@@ -39,11 +40,13 @@ class diff_json final : public diff_layout {
         w_.EndObject();
         stream_.flush();
     }
-    void file_changed(const std::vector<field_change>& changes) override {
+    void file_changed(const file_changes& changes) override {
         w_.EndArray();
         changes_closed_ = true;
         w_.Key("file");
-        fields(changes);
+        std::vector<field_change> all = changes.whole;
+        all.insert(all.end(), changes.behind.begin(), changes.behind.end());
+        fields(all);
     }
     void end(std::size_t) override {
         if (!changes_closed_) w_.EndArray();
@@ -58,9 +61,9 @@ class diff_json final : public diff_layout {
             w_.Key(change.field.data(), static_cast<rapidjson::SizeType>(change.field.size()));
             w_.StartObject();
             w_.Key("old");
-            write_value(w_, change.old_value);
+            write_packed(w_, change.old_value);
             w_.Key("new");
-            write_value(w_, change.new_value);
+            write_packed(w_, change.new_value);
             w_.EndObject();
         }
         w_.EndObject();

@@ -1,25 +1,27 @@
 #include <algorithm>
+#include <unordered_map>
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include "catalog/module_names.hpp"
 #include "diff/diff_formats.hpp"
+#include "diff/packed_values.hpp"
 #include "library/module_kind.hpp"
 #include "text/format.hpp"
 
 // The comparison for a terminal or a printer, in the manner of a unified diff's file heading: the
 // two names, then one line per module added (+), removed (-) or changed (~), each change followed
-// by its fields, old -> new, then the bytes behind the end mark where they differ, in the same
-// manner, and a closing count. Nothing at all when the files are the same.
+// by its fields, old -> new, then the whole files and the bytes behind the end mark where they
+// differ, in the same manner, and a closing count. Nothing at all when the files are the same.
 namespace {
 constexpr std::size_t name_width = 14;
 
 // A value as compact JSON in ASCII: every other character escaped, so it shows on any device.
-std::string value_text(const field_value& value) {
+std::string value_text(std::span<const unsigned char> value) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::ASCII<>> w(buffer);
-    write_value(w, value);
+    write_packed(w, value);
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
@@ -52,7 +54,8 @@ class diff_text final : public diff_layout {
         put("\n");
         for (const field_change& change : changes.fields) {
             auto both = [&](field_value::kind what) {
-                return change.old_value.what == what && change.new_value.what == what;
+                return packed_kind(change.old_value) == what &&
+                       packed_kind(change.new_value) == what;
             };
             if (both(field_value::kind::record))
                 member_lines(change.field, change.old_value, change.new_value);
@@ -62,11 +65,14 @@ class diff_text final : public diff_layout {
                 field_line(change.field, change.old_value, change.new_value);
         }
     }
-    void file_changed(const std::vector<field_change>& changes) override {
+    void file_changed(const file_changes& changes) override {
         heading();
         file_differs_ = true;
-        put("~ behind the end mark\n");
-        for (const field_change& change : changes)
+        if (!changes.whole.empty()) put("~ the whole file\n");
+        for (const field_change& change : changes.whole)
+            field_line(change.field, change.old_value, change.new_value);
+        if (!changes.behind.empty()) put("~ behind the end mark\n");
+        for (const field_change& change : changes.behind)
             field_line(change.field, change.old_value, change.new_value);
     }
     void end(std::size_t changed_count) override {
@@ -109,8 +115,8 @@ class diff_text final : public diff_layout {
         put(int_text(entry_start).view());
         put("\n");
     }
-    void field_line(std::string_view field, const field_value& old_value,
-                    const field_value& new_value) {
+    void field_line(std::string_view field, std::span<const unsigned char> old_value,
+                    std::span<const unsigned char> new_value) {
         put("      ");
         put(field);
         put(": ");
@@ -120,25 +126,34 @@ class diff_text final : public diff_layout {
         put("\n");
     }
     // A record of words (raw) by the words that differ, each on a line of its own.
-    void member_lines(std::string_view field, const field_value& old_value,
-                      const field_value& new_value) {
-        for (const auto& [name, value] : old_value.members) {
-            for (const auto& [other_name, other] : new_value.members) {
-                if (other_name != name || other == value) continue;
-                field_line(std::string(field) + "." + std::string(name), value, other);
-            }
+    void member_lines(std::string_view field, std::span<const unsigned char> old_value,
+                      std::span<const unsigned char> new_value) {
+        // The new version's members by name, so that a long record is walked once a side.
+        std::unordered_map<std::string_view, std::span<const unsigned char>> new_members;
+        packed_record_members members(new_value);
+        std::string_view name;
+        std::span<const unsigned char> value;
+        while (members.next(name, value))
+            new_members.emplace(name, value);
+        packed_record_members old_members(old_value);
+        while (old_members.next(name, value)) {
+            auto other = new_members.find(name);
+            if (other == new_members.end() || std::ranges::equal(value, other->second)) continue;
+            field_line(std::string(field) + "." + std::string(name), value, other->second);
         }
     }
     // A list by the places where it differs, in its order, each on a line of its own; a place
     // one of the versions lacks shows as null.
-    void item_lines(std::string_view field, const field_value& old_value,
-                    const field_value& new_value) {
-        std::size_t count = std::max(old_value.items.size(), new_value.items.size());
-        for (std::size_t i = 0; i < count; ++i) {
-            const field_value none;
-            const field_value& a = i < old_value.items.size() ? old_value.items[i] : none;
-            const field_value& b = i < new_value.items.size() ? new_value.items[i] : none;
-            if (a == b) continue;
+    void item_lines(std::string_view field, std::span<const unsigned char> old_value,
+                    std::span<const unsigned char> new_value) {
+        packed_items old_items(old_value), new_items(new_value);
+        std::span<const unsigned char> a, b;
+        for (std::size_t i = 0;; ++i) {
+            bool more_old = old_items.next(a), more_new = new_items.next(b);
+            if (!more_old && !more_new) return;
+            if (!more_old) a = packed_null_value();
+            if (!more_new) b = packed_null_value();
+            if (std::ranges::equal(a, b)) continue;
             field_line(std::string(field) + "[" +
                            std::string(int_text(static_cast<std::int64_t>(i)).view()) + "]",
                        a, b);

@@ -22,12 +22,12 @@ class comparing_writer final : public diff_writer {
     }
     void file_end(const catalog_file& f, const std::optional<catalog_error>& error) override {
         if (error) trouble_ = true;
-        if (files_ <= 2) sides_[files_ - 1].trailing = trailing_facts_of(f.trailing);
+        if (files_ <= 2) sides_[files_ - 1].file = file_facts_of(f);
     }
     void saved(std::string_view path, saved_modules&& modules) override {
         if (files_ < 2) {
             sides_[files_].path = std::string(path);
-            sides_[files_].trailing.bytes = modules.trailing_bytes();
+            sides_[files_].file = file_facts_of(modules.file);
             sides_[files_].saved = std::move(modules);
             sides_[files_].is_saved = true;
         }
@@ -44,11 +44,12 @@ class comparing_writer final : public diff_writer {
         layout_->begin(old_side, new_side, matching);
         std::size_t changed = old_side.is_saved || new_side.is_saved ? compare_by_values(matching)
                                                                      : compare_walked(matching);
-        std::vector<field_change> trailing = compare_trailing(old_side.trailing, new_side.trailing);
-        if (!trailing.empty()) layout_->file_changed(trailing);
+        file_changes files =
+            compare_files(old_side.file, new_side.file, old_side.is_saved || new_side.is_saved);
+        if (!files.empty()) layout_->file_changed(files);
         layout_->end(changed);
-        differs_ = changed > 0 || !matching.added.empty() || !matching.removed.empty() ||
-                   !trailing.empty();
+        differs_ =
+            changed > 0 || !matching.added.empty() || !matching.removed.empty() || !files.empty();
     }
     bool differs() const override { return differs_; }
 
@@ -72,19 +73,20 @@ class comparing_writer final : public diff_writer {
         }
         return changed;
     }
-    // A saved catalog on either side: the fields both sides carry, by their values.
+    // A saved catalog on either side: every field its version has, by their packed values.
     std::size_t compare_by_values(const module_matching& matching) {
         std::uint64_t members = compared_members();
         for (const diff_side& side : sides_)
-            if (side.is_saved) members &= side.saved.fields_carried();
+            if (side.is_saved) members &= members_of_version(side.saved.version);
         std::size_t changed = 0;
         catalog_module walked;
-        std::vector<field_value> a, b;
+        std::vector<unsigned char> storage[2];
+        packed_members a, b;
         module_changes changes;
         for (const module_pair& pair : matching.matched) {
-            values_of(sides_[0], pair.old_index, members, walked, a);
-            values_of(sides_[1], pair.new_index, members, walked, b);
-            if (!compare_values(a, b, members, changes)) continue;
+            members_of(sides_[0], pair.old_index, members, walked, storage[0], a);
+            members_of(sides_[1], pair.new_index, members, walked, storage[1], b);
+            if (!compare_packed(a, b, members, changes)) continue;
             layout_->changed({sides_[1].modules().descriptor(pair.new_index),
                               sides_[0].modules().entry_start(pair.old_index),
                               sides_[1].modules().entry_start(pair.new_index)},
@@ -93,14 +95,15 @@ class comparing_writer final : public diff_writer {
         }
         return changed;
     }
-    static void values_of(const diff_side& side, std::size_t index, std::uint64_t members,
-                          catalog_module& scratch, std::vector<field_value>& into) {
+    static void members_of(const diff_side& side, std::size_t index, std::uint64_t members,
+                           catalog_module& scratch, std::vector<unsigned char>& storage,
+                           packed_members& into) {
         if (side.is_saved) {
-            side.saved.values(index, into);
+            side.saved.members(index, into);
             return;
         }
         side.walked.load(index, scratch);
-        module_values(scratch, members, into);
+        pack_module_members(scratch, members, storage, into);
     }
 
     std::unique_ptr<diff_layout> layout_;

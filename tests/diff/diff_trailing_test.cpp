@@ -126,9 +126,10 @@ TEST(diff_trailing, the_counts_show_old_and_new) {
     EXPECT_NE(text.out.find("\n      trailing_bytes: 3 -> 5\n"), std::string::npos) << text.out;
 }
 
-// A saved catalog carries the number of bytes behind the mark, not the bytes: their number is
-// compared where both sides have it, and a catalog without it compares nothing there.
-TEST(diff_trailing, a_saved_catalog_compares_the_count_where_both_sides_have_it) {
+// A saved catalog carries the number of bytes behind the mark and the file's digest, not the
+// digest of those bytes: the count is compared where both sides have it, and bytes that changed
+// behind the mark in the same number show as the file's digest.
+TEST(diff_trailing, a_saved_catalog_compares_the_count_and_the_file_where_both_sides_have_them) {
     fixture::temp_dir dir;
     fixture::write_library(dir.path() / "three.p22", with_behind({1, 2, 3}));
     fixture::write_library(dir.path() / "other.p22", with_behind({7, 8, 9}));
@@ -136,18 +137,18 @@ TEST(diff_trailing, a_saved_catalog_compares_the_count_where_both_sides_have_it)
     auto saved = run_cli({"--format=json", "three.p22"});
     ASSERT_EQ(saved.status, 0) << saved.err;
     std::ofstream("three.json", std::ios::binary) << saved.out;
-    std::string without = saved.out;
-    const std::string member = "\"trailing_bytes\":3,";
-    ASSERT_NE(without.find(member), std::string::npos) << without;
-    without.erase(without.find(member), member.size());
-    std::ofstream("without.json", std::ios::binary) << without;
+    using names = std::set<std::string>;
     struct {
         std::vector<std::string> arguments;
         int status;
+        names file;
     } cases[] = {
-        {{"three.json", "five.p22"}, 1},   {{"five.p22", "three.json"}, 1},
-        {{"three.json", "other.p22"}, 0}, // as many bytes: the count is all a catalog knows
-        {{"three.json", "three.json"}, 0}, {{"without.json", "five.p22"}, 0},
+        {{"three.json", "five.p22"}, 1, {"bytes", "digest", "trailing_bytes"}},
+        {{"five.p22", "three.json"}, 1, {"bytes", "digest", "trailing_bytes"}},
+        {{"three.json", "other.p22"}, 1, {"digest"}},
+        {{"other.p22", "three.json"}, 1, {"digest"}},
+        {{"three.json", "three.json"}, 0, {}},
+        {{"three.json", "three.p22"}, 0, {}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = {"--diff", "--format=json"};
@@ -157,9 +158,25 @@ TEST(diff_trailing, a_saved_catalog_compares_the_count_where_both_sides_have_it)
         EXPECT_EQ(run.status, c.status) << run.err << run.out;
         EXPECT_EQ(link_fixture::schema_errors(run.out, "diff.schema.json"), "");
         rapidjson::Document d = parsed(run.out);
-        if (c.status == 0) continue;
+        EXPECT_EQ(d["changed"].Size(), 0u) << run.out;
+        if (c.status == 0) {
+            EXPECT_FALSE(d.HasMember("file")) << run.out;
+            continue;
+        }
         ASSERT_TRUE(d.HasMember("file")) << run.out;
-        EXPECT_EQ(member_names(d["file"]), std::set<std::string>{"trailing_bytes"});
+        EXPECT_EQ(member_names(d["file"]), c.file);
+        // The text gives the whole file's block before the one behind the end mark.
+        std::vector<std::string> text_arguments = {"--diff"};
+        text_arguments.insert(text_arguments.end(), c.arguments.begin(), c.arguments.end());
+        auto text = run_cli(text_arguments);
+        EXPECT_EQ(text.status, 1) << text.err;
+        std::size_t whole = text.out.find("\n~ the whole file\n");
+        EXPECT_NE(whole, std::string::npos) << text.out;
+        EXPECT_NE(text.out.find("\n      digest: \"", whole), std::string::npos) << text.out;
+        EXPECT_LT(whole, text.out.find("\n~ behind the end mark\n")) << text.out;
+        EXPECT_EQ(text.out.find("behind the end mark") != std::string::npos,
+                  c.file.count("trailing_bytes") == 1)
+            << text.out;
     }
 }
 } // namespace
