@@ -1,5 +1,6 @@
 #include "host/staged_output.hpp"
 
+#include "host/break_flag.hpp"
 #include "host/dos_codes.hpp"
 #include "host/dos_error.hpp"
 #include "host/windows/windows_files.hpp"
@@ -102,6 +103,13 @@ std::optional<std::string> staged_output::reserve_folder(std::string_view target
 
 std::optional<std::string> staged_output::commit() {
     if (temporary_.empty()) return std::string("nothing was written");
+    // A break asked for by now leaves the old file; one that comes later waits for the rename and
+    // finds the run done.
+    break_hold hold;
+    if (hold.broken()) {
+        discard();
+        return std::string(staged_output::broken);
+    }
     std::wstring target = wide_of(target_);
     // A folder does not replace a folder: the empty one in the way goes first.
     if (folder_) RemoveDirectoryW(target.c_str());
