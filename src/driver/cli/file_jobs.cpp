@@ -155,13 +155,21 @@ void start_jobs(job_crew& crew, const std::vector<listed_file>& files, unsigned 
             std::lock_guard<std::mutex> held(crew.board.lock);
             ++crew.board.running;
         }
+        // A job that never started never returns: it is not waited for. Memory that runs out
+        // as the thread is made ends the run (with the jobs made so far stopped).
+        auto not_started = [&] {
+            std::lock_guard<std::mutex> held(crew.board.lock);
+            --crew.board.running;
+        };
         try {
             crew.threads.emplace_back(run_job, std::ref(crew.board), std::cref(files), jobs,
                                       std::ref(io), std::cref(options), std::cref(whole));
         } catch (const std::system_error&) {
-            std::lock_guard<std::mutex> held(crew.board.lock);
-            --crew.board.running;
+            not_started();
             return;
+        } catch (...) {
+            not_started();
+            throw;
         }
     }
 }

@@ -81,7 +81,8 @@ std::optional<std::string> staged_output::reserve_file(std::string_view target, 
                 keep->handle_ = fd;
             else
                 close(fd);
-            temporary_ = name;
+            // Moved, not copied: nothing may fail once the name is made, or it would stay.
+            temporary_ = std::move(name);
             folder_ = false;
             return std::nullopt;
         }
@@ -107,7 +108,8 @@ std::optional<std::string> staged_output::reserve_folder(std::string_view target
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::string name = temporary_name(target_, attempt);
         if (mkdir(name.c_str(), 0777) == 0) {
-            temporary_ = name;
+            // Moved, not copied: nothing may fail once the name is made, or it would stay.
+            temporary_ = std::move(name);
             folder_ = true;
             return std::nullopt;
         }

@@ -65,7 +65,8 @@ std::optional<std::string> staged_output::reserve_file(std::string_view target, 
                 keep->handle_ = reinterpret_cast<std::intptr_t>(handle);
             else
                 CloseHandle(handle);
-            temporary_ = name;
+            // Moved, not copied: nothing may fail once the name is made, or it would stay.
+            temporary_ = std::move(name);
             folder_ = false;
             return std::nullopt;
         }
@@ -92,7 +93,8 @@ std::optional<std::string> staged_output::reserve_folder(std::string_view target
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::string name = temporary_name(target_, attempt);
         if (CreateDirectoryW(wide_of(name).c_str(), nullptr)) {
-            temporary_ = name;
+            // Moved, not copied: nothing may fail once the name is made, or it would stay.
+            temporary_ = std::move(name);
             folder_ = true;
             return std::nullopt;
         }
