@@ -187,9 +187,12 @@ class signals(in_folder):
     keeps its default action."""
 
     def start(self, arguments, stdin):
-        return subprocess.Popen([RIZIZAZI, *arguments], cwd=self.folder.name, stdin=stdin,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=ENVIRONMENT,
-                                preexec_fn=no_core)
+        p = subprocess.Popen([RIZIZAZI, *arguments], cwd=self.folder.name, stdin=stdin,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=ENVIRONMENT,
+                             preexec_fn=no_core)
+        # A run that a failed check left waiting does not outlive the test.
+        self.addCleanup(lambda: p.poll() is None and (p.kill(), p.wait()))
+        return p
 
     def wait_for_names(self, count):
         deadline = time.monotonic() + 10
