@@ -376,15 +376,17 @@ class limits(in_folder):
         arguments = ["-j4", "--mode=detail", "-o", "out", *self.libraries]
         whole = self.run_here("-j1", "--mode=detail", *self.libraries).stdout
         ran_out = 0
-        for mib in range(20, 400, 10):
+        # Under the smaller limits no thread can be made (the files are read in turn, in little
+        # memory); under the middle ones the jobs and what they hold aside run out.
+        for mib in (4, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256):
             self.write("out", b"old")
             limit = lambda: (no_core(), resource.setrlimit(resource.RLIMIT_AS,
                                                           (mib << 20, mib << 20)))
             done = self.run_here(*arguments, preexec_fn=limit)
+            if done.returncode == 127 and b"error while loading shared libraries" in done.stderr:
+                continue  # the program could not even be loaded
             with self.subTest(mib=mib):
-                if not self.expect_out_of_memory_or_whole(done, whole):
-                    break
-                ran_out += 1
+                ran_out += self.expect_out_of_memory_or_whole(done, whole)
         self.assertGreater(ran_out, 0, "no limit made the run run out of memory")
 
 
