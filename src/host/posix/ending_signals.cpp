@@ -1,5 +1,6 @@
 #include <csignal>
 #include <cstring>
+#include <iterator>
 #include <signal.h>
 
 #include "host/break_flag.hpp"
