@@ -1,3 +1,3 @@
 #include "host/break_flag.hpp"
 
-std::atomic<bool> break_requested{false};
+std::atomic<int> break_requested{0};

@@ -28,7 +28,9 @@ class staged_output {
     std::optional<std::string> reserve_folder(std::string_view target, bool& unsuitable);
     // The temporary file, or the folder to write the files in.
     const std::string& temporary() const { return temporary_; }
-    // Renames the temporary over the target. None on success, else why not (and it is removed).
+    // Renames the temporary over the target. None on success, else why not (and it is removed):
+    // `broken` where a break was asked for before the rename.
+    static constexpr std::string_view broken = "a break was asked for";
     std::optional<std::string> commit();
     // Removes the temporary, and for a folder the files made in it; nothing once committed.
     void discard();

@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
 """--output=FILE as a real process: the exit status of each command with its output in a file, the
-file's mode under the umask, a break while a read waits, and writes that fail as on a full disk.
-Each leaves either the whole new file or the old one, and never a temporary beside it.
+file's mode under the umask, a break or a signal while a read waits or as the run ends, writes and
+spills that fail as on a full disk, and runs short of threads or memory. Each leaves either the
+whole new file or the old one, and never a temporary beside it.
 
-Usage: output_file_test.py RIZIZAZI"""
+Usage: output_file_test.py RIZIZAZI
+RIZIZAZI_FAILING_ALLOCATION_BUILD names the tool built with an allocator that fails from the N-th
+request on; RIZIZAZI_SANITIZED says the tool cannot run under an address-space limit."""
 import os
+import pwd
+import random
 import resource
 import signal
+import sqlite3
 import stat
 import struct
 import subprocess
@@ -33,6 +39,11 @@ def entry(name, calls):
 
 def many_modules(count):
     return b"".join(entry(b"M%05d" % i, [b"E%04d" % (i % 7), b"LOST"]) for i in range(count))
+
+
+def no_core():
+    """A signal whose default action dumps core leaves none in the test's folder."""
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 
 class in_folder(unittest.TestCase):
@@ -129,8 +140,9 @@ class failures(in_folder):
 
     def test_a_write_that_fails(self):
         self.write("out", b"old")
-        limit = lambda: (signal.signal(signal.SIGXFSZ, signal.SIG_IGN),
-                         resource.setrlimit(resource.RLIMIT_FSIZE, (16384, 16384)))
+        # SIGXFSZ keeps its default action (an end with a core): the program itself takes the
+        # write past the limit as a write that fails (EFBIG).
+        limit = lambda: (no_core(), resource.setrlimit(resource.RLIMIT_FSIZE, (16384, 16384)))
         for arguments in (["--format=text"], ["--format=jsonl"], ["-j3", "--format=json"],
                           ["--format=csv"], ["--xref", "--format=html"],
                           ["--diff", "few.p22"]):
@@ -142,6 +154,240 @@ class failures(in_folder):
                                  b"rizizazi: out: could not be written: File too large\n")
                 self.assertEqual(self.read("out"), b"old")
                 self.expect_only("many.p22", "few.p22", "out")
+        for format in ("--format=sqlite", "--format=tables"):
+            with self.subTest(format=format):
+                done = self.run_here("-o", "out", format, "many.p22", preexec_fn=limit)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertTrue(done.stderr.startswith(b"rizizazi: out: "), done.stderr)
+                self.assertEqual(done.stderr.count(b"\n"), 1, done.stderr)
+                self.assertEqual(self.read("out"), b"old")
+                self.expect_only("many.p22", "few.p22", "out")
+
+    def test_a_part_that_cannot_be_held_aside(self):
+        # The output of a file read ahead of its turn goes past what is held in memory into a
+        # temporary file, which cannot be made: the run ends there with status 2, the document
+        # is never closed, and the old file stays.
+        self.write("big.p22", many_modules(30000))
+        folder = dict(ENVIRONMENT, TMPDIR=self.path("none"))
+        for format in ("--format=json", "--format=csv", "--mode=detail", "--format=jsonl"):
+            with self.subTest(format=format):
+                self.write("out", b"old")
+                done = subprocess.run([RIZIZAZI, "-j3", format, "-o", "out", "few.p22", "big.p22",
+                                       "big.p22", "few.p22"], cwd=self.folder.name,
+                                      capture_output=True, env=folder, timeout=120)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertIn(b"rizizazi: a temporary file for the output: ", done.stderr)
+                self.assertEqual(self.read("out"), b"old")
+                self.expect_only("many.p22", "few.p22", "big.p22", "out")
+
+
+class signals(in_folder):
+    """SIGTERM, SIGHUP, SIGQUIT and SIGPIPE while a run writes an output file: the temporary is
+    removed, the old file kept, and the process ends by the signal; without an output file each
+    keeps its default action."""
+
+    def start(self, arguments, stdin):
+        p = subprocess.Popen([RIZIZAZI, *arguments], cwd=self.folder.name, stdin=stdin,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=ENVIRONMENT,
+                             preexec_fn=no_core)
+        # A run that a failed check left waiting does not outlive the test.
+        self.addCleanup(lambda: p.poll() is None and (p.kill(), p.wait()))
+        return p
+
+    def wait_for_names(self, count):
+        deadline = time.monotonic() + 10
+        while len(os.listdir(self.folder.name)) < count and time.monotonic() < deadline:
+            time.sleep(0.02)
+        return len(os.listdir(self.folder.name))
+
+    def test_a_signal_while_a_read_waits(self):
+        os.mkfifo(self.path("fifo"))
+        library = many_modules(3)
+        # The target, what the folder holds before, and whether a read waits on standard input
+        # (else on the FIFO, which no writer opens, in a job of its own).
+        cases = [(["--format=jsonl"], "out", True), (["--format=sqlite"], "out", True),
+                 (["--format=tables"], "tables", True), (["-j2", "-fcsv"], "out", False),
+                 (["--xref", "-fhtml"], "out", False)]
+        for arguments, target, from_input in cases:
+            for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGPIPE):
+                with self.subTest(arguments=arguments, signal=number):
+                    before = ["many.p22", "few.p22", "fifo"]
+                    if os.path.exists(self.path("out")):
+                        os.unlink(self.path("out"))
+                    if target == "out":
+                        self.write("out", b"old")
+                        before.append("out")
+                    files = ["few.p22", "-" if from_input else "fifo"]
+                    p = self.start(["-o", target, *arguments, *files],
+                                   subprocess.PIPE if from_input else subprocess.DEVNULL)
+                    if from_input:
+                        p.stdin.write(library[:70])  # the read waits inside the first entry
+                        p.stdin.flush()
+                    # The temporary is there while the run waits.
+                    self.assertEqual(self.wait_for_names(len(before) + 1), len(before) + 1)
+                    time.sleep(0.2)
+                    p.send_signal(number)
+                    self.assertEqual(p.wait(timeout=20), -number)
+                    self.assertEqual(p.stdout.read(), b"")
+                    self.assertEqual(p.stderr.read(), b"")
+                    for stream in (p.stdin, p.stdout, p.stderr):
+                        if stream:
+                            stream.close()
+                    if target == "out":
+                        self.assertEqual(self.read("out"), b"old")
+                    self.expect_only(*before)
+
+    def test_without_an_output_file_a_signal_keeps_its_default_action(self):
+        for number in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=number):
+                p = self.start(["--format=jsonl", "few.p22", "-"], subprocess.PIPE)
+                p.stdin.write(many_modules(3)[:70])
+                p.stdin.flush()
+                time.sleep(0.3)
+                p.send_signal(number)
+                self.assertEqual(p.wait(timeout=20), -number)
+                for stream in (p.stdin, p.stdout, p.stderr):
+                    stream.close()
+
+    def test_a_signal_as_the_database_is_finished(self):
+        # A signal at any moment of the run, the final index build and the rename included: the
+        # run ends by it (or with 255 for SIGINT) and the old file is there, or it ends with 0
+        # and the new database is there whole; never a status that says the run was cut with the
+        # new file in place.
+        self.write("big.p22", many_modules(20000))
+        started = time.monotonic()
+        done = self.run_here("--format=sqlite", "-o", "out", "big.p22", "big.p22")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        length = time.monotonic() - started
+        chooser = random.Random(31)
+        cut = 0
+        for run in range(24):
+            number = (signal.SIGINT, signal.SIGTERM)[run % 2]
+            with self.subTest(run=run, signal=number):
+                self.write("out", b"old")
+                p = self.start(["--format=sqlite", "-o", "out", "big.p22", "big.p22"],
+                               subprocess.DEVNULL)
+                time.sleep(length * chooser.uniform(0.3, 1.2))
+                p.send_signal(number)
+                status = p.wait(timeout=60)
+                p.stdout.close()
+                p.stderr.close()
+                if status == 0:
+                    with sqlite3.connect("file:%s?mode=ro" % self.path("out"), uri=True) as db:
+                        self.assertEqual(db.execute("PRAGMA integrity_check").fetchone()[0], "ok")
+                else:
+                    cut += 1
+                    self.assertEqual(status, 255 if number == signal.SIGINT else -number)
+                    self.assertEqual(self.read("out"), b"old")
+                self.expect_only("many.p22", "few.p22", "big.p22", "out")
+        self.assertGreater(cut, 0, "no signal came before the run ended")
+
+
+def as_unprivileged(limits):
+    """A preexec function that sets `limits` and, when run as root, becomes nobody: a limit on the
+    number of processes does not hold for root. None where neither can be done."""
+    def set_limits():
+        for which, value in limits:
+            resource.setrlimit(which, (value, value))
+    if os.geteuid() != 0:
+        return set_limits
+    try:
+        nobody = pwd.getpwnam("nobody")
+    except KeyError:
+        return None
+
+    def become_nobody():
+        set_limits()
+        os.setgroups([])
+        os.setgid(nobody.pw_gid)
+        os.setuid(nobody.pw_uid)
+    return become_nobody
+
+
+class limits(in_folder):
+    """A run short of threads reads its files with fewer jobs, down to one; a run short of memory
+    ends with one line and status 2, never an abort, and leaves the old file."""
+
+    def setUp(self):
+        super().setUp()
+        # nobody must be able to write the temporary beside the target.
+        os.chmod(self.folder.name, 0o777)
+
+    def test_no_thread_to_be_had(self):
+        preexec = as_unprivileged([(resource.RLIMIT_NPROC, 1)])
+        if preexec is None:
+            self.skipTest("no unprivileged user to run as")
+        files = ["few.p22", "many.p22", "missing.p22", "few.p22"]
+        for format in ("--format=jsonl", "--format=text"):
+            with self.subTest(format=format):
+                one = self.run_here("-j1", format, *files)
+                self.write("out", b"old")
+                os.chmod(self.path("out"), 0o666)
+                done = self.run_here("-j4", "-o", "out", format, *files, preexec_fn=preexec)
+                self.assertEqual(done.returncode, one.returncode, done.stderr)
+                self.assertEqual(done.stderr, one.stderr)
+                self.assertEqual(self.read("out"), one.stdout)
+                self.expect_only("many.p22", "few.p22", "out")
+
+    def expect_out_of_memory_or_whole(self, done, whole):
+        """The run ended whole, or as out of memory with the old file; never by a signal."""
+        self.assertGreaterEqual(done.returncode, 0, done.stderr[-300:])
+        if done.returncode == 0:
+            self.assertEqual(self.read("out"), whole)
+            return False
+        self.assertEqual(done.returncode, 2, done.stderr[-300:])
+        self.assertTrue(done.stderr.endswith(b"rizizazi: out of memory\n"), done.stderr[-300:])
+        self.assertEqual(self.read("out"), b"old")
+        self.expect_only(*self.libraries, "many.p22", "few.p22", "out")
+        return True
+
+    def make_libraries(self, count, modules):
+        self.libraries = ["b%d.p22" % i for i in range(1, count + 1)]
+        data = many_modules(modules)
+        for name in self.libraries:
+            self.write(name, data)
+
+    def test_memory_that_runs_out_in_a_job(self):
+        build = os.environ.get("RIZIZAZI_FAILING_ALLOCATION_BUILD")
+        if not build:
+            self.skipTest("RIZIZAZI_FAILING_ALLOCATION_BUILD names no build with a failing allocator")
+        self.make_libraries(4, 300)
+        arguments = ["-j4", "--mode=detail", "-o", "out", *self.libraries]
+        whole = self.run_here("--mode=detail", *self.libraries).stdout
+        ran_out = 0
+        first = 1
+        while True:
+            self.write("out", b"old")
+            done = subprocess.run([os.path.abspath(build), *arguments], cwd=self.folder.name,
+                                  capture_output=True, timeout=120,
+                                  env=dict(ENVIRONMENT, RIZIZAZI_FAIL_ALLOCATION=str(first)))
+            with self.subTest(first=first):
+                if not self.expect_out_of_memory_or_whole(done, whole):
+                    break
+                ran_out += 1
+            first += 1 + first // 32
+        self.assertGreater(ran_out, 10)
+
+    @unittest.skipIf(os.environ.get("RIZIZAZI_SANITIZED"),
+                     "a build with sanitizers needs more address space than any limit here")
+    def test_an_address_space_limit(self):
+        # Four libraries of 2.9 MB, whose reports are held aside while the first is written.
+        self.make_libraries(4, 30000)
+        arguments = ["-j4", "--mode=detail", "-o", "out", *self.libraries]
+        whole = self.run_here("-j1", "--mode=detail", *self.libraries).stdout
+        ran_out = 0
+        # Under the smaller limits no thread can be made (the files are read in turn, in little
+        # memory); under the middle ones the jobs and what they hold aside run out.
+        for mib in (4, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256):
+            self.write("out", b"old")
+            limit = lambda: (no_core(), resource.setrlimit(resource.RLIMIT_AS,
+                                                          (mib << 20, mib << 20)))
+            done = self.run_here(*arguments, preexec_fn=limit)
+            if done.returncode == 127 and b"error while loading shared libraries" in done.stderr:
+                continue  # the program could not even be loaded
+            with self.subTest(mib=mib):
+                ran_out += self.expect_out_of_memory_or_whole(done, whole)
+        self.assertGreater(ran_out, 0, "no limit made the run run out of memory")
 
 
 if __name__ == "__main__":

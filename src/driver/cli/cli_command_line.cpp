@@ -120,13 +120,27 @@ bool read_at_once(file_run& run, const std::vector<listed_file>& files, unsigned
         progress.file_done(place);
         return outcome.status != status_break && out.first_failure() == 0;
     };
-    if (read_files_at_once(files, jobs, run.io, run.options, output, take))
+    switch (read_files_at_once(files, jobs, run.io, run.options, output, take)) {
+    case jobs_end::broken:
         outcome.add(status_break);
+        break;
+    case jobs_end::none_started:
+        // No thread could be made: the files are read in turn.
+        read_in_turn(run, output, files, outcome, progress);
+        break;
+    case jobs_end::done:
+        break;
+    }
     return whole;
 }
 
-int run_files(cli_host& given_io, const cli_options& options,
-              const std::vector<listed_file>& files) {
+// Where the output goes to a file (or a dataset) that a run replaces.
+bool writes_output_file(const cli_options& options) {
+    return options.output && *options.output != "-";
+}
+
+int run_files_to_output(cli_host& given_io, const cli_options& options,
+                        const std::vector<listed_file>& files) {
     // An output file that cannot be made reads no file.
     output_target target(options, given_io);
     if (std::optional<std::string> refused = target.open()) {
@@ -156,10 +170,10 @@ int run_files(cli_host& given_io, const cli_options& options,
     std::unique_ptr<command_output> output = options.format->make(options, host->out);
     file_run run{*host, io, options};
     unsigned jobs = jobs_for(options, files, *output, host->out);
+    bool whole = true;
     try {
         // An output that cannot be made reads no file.
         if (int opened = output->begin(run); opened != status_ok) return opened;
-        bool whole = true;
         if (jobs > 1)
             whole = read_at_once(run, files, jobs, *output, outcome, progress);
         else
@@ -175,24 +189,40 @@ int run_files(cli_host& given_io, const cli_options& options,
     }
     if (progress.line) progress.line->finish();
     host->out.flush();
-    // A break while the last of the output was written (into a pipe that had stopped taking it,
-    // say) ends the run as a break too.
-    if (break_requested.load()) outcome.add(status_break);
+    // A break while the last of the output was written to standard output (into a pipe that had
+    // stopped taking it, say) ends the run as a break too. An output file looks at the break
+    // where it is put in place, and a dataset has been put in place by now, or not at all.
+    if (!writes_output_file(options) && break_requested.load()) outcome.add(status_break);
     std::uint16_t lost = host->out.first_failure();
     if (lost != 0) {
         say(io.errors, target.write_failure_line(lost));
         outcome.add(status_usage);
     }
-    // The output file takes the place of the old one once every file has been tried, whatever
-    // their status; a break or a failed write leaves the old one.
-    if (outcome.status != status_break && lost == 0)
+    // The output file takes the place of the old one once every file has been tried and the
+    // whole output written, whatever their status; a break, a failed write (or a part that could
+    // not be held aside) and a usage error found on the way leave the old one, and no temporary.
+    // A break that comes once the file is in place is too late to cut the run.
+    if (outcome.status != status_break && whole && lost == 0 && output->whole())
         if (std::optional<std::string> failed = target.commit()) {
-            say(io.errors, *failed);
-            outcome.add(status_usage);
+            if (break_requested.load()) {
+                outcome.add(status_break);
+            } else {
+                say(io.errors, *failed);
+                outcome.add(status_usage);
+            }
         }
     if (outcome.status != status_break)
         if (auto remark = output->remark()) say(io.errors, *remark);
     return output->status(outcome.status);
+}
+
+int run_files(cli_host& io, const cli_options& options, const std::vector<listed_file>& files) {
+    std::optional<ending_signals> taken;
+    if (writes_output_file(options)) taken.emplace();
+    int status = run_files_to_output(io, options, files);
+    // Every temporary is gone and every line said: a signal that cut the run ends the process.
+    if (taken && status == status_break) taken->end_by_signal();
+    return status;
 }
 } // namespace
 

@@ -346,6 +346,7 @@ class xref_output final : public walk_output<xref_writer> {
         const xref_outcome& outcome = writer_->outcome();
         return outcome.unknown ? outcome.unknown : outcome.remark;
     }
+    bool whole() const override { return !writer_->outcome().unknown; }
 
   private:
     cli_command command_;
@@ -394,6 +395,9 @@ class dataset_output final : public walk_output<dataset_writer> {
     int end(file_run& run) override {
         std::optional<std::string> failure = writer_->commit();
         if (!failure) return status_ok;
+        // A break asked for before the dataset was put in place left the old one: the run ends
+        // as a break.
+        if (break_requested.load()) return status_break;
         say(run.io.errors, target_ + ": could not be written: " + *failure);
         return status_usage;
     }
@@ -443,13 +447,21 @@ class diff_output final : public walk_output<diff_writer> {
     int file(file_run& run, const listed_file& listed) override {
         messages say(run.io.errors);
         saved_taker taker(run, *writer_, listed.path, say);
-        return catalog_one_file(run.host, run.io, *writer_, listed, run.options, say, &taker);
+        int status = catalog_one_file(run.host, run.io, *writer_, listed, run.options, say, &taker);
+        if (status == status_usage) unread_side_ = true;
+        return status;
     }
+    // A side that could not be opened (or is no saved catalog) was compared with nothing: the
+    // comparison, which would say "the same", is no output at all.
+    bool whole() const override { return !unread_side_; }
     int status(int read_status) const override {
         if (read_status == status_break) return status_break;
         if (read_status != status_ok) return status_usage;
         return writer_->differs() ? status_different : status_ok;
     }
+
+  private:
+    bool unread_side_ = false;
 };
 } // namespace
 

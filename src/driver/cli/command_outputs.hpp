@@ -42,6 +42,10 @@ class command_output {
     virtual catalog_tally tally() const { return {}; }
     virtual void absorb(const catalog_tally&) {}
     virtual int end(file_run&) { return 0; }
+    // Whether the output, once ended, is one that may replace the file of --output: false where
+    // the run found a usage error only as it went (a name no module has) or where a side of a
+    // comparison could not be read at all, so that the output says nothing true.
+    virtual bool whole() const { return true; }
     virtual int status(int read_status) const { return read_status; }
     // A line for standard error once the run has ended (a name no module has), or nothing.
     virtual std::optional<std::string> remark() const { return std::nullopt; }

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "failure/stop.hpp"
@@ -62,7 +64,8 @@ struct job_board {
     std::size_t next_to_begin = 0;
     std::size_t next_to_take = 0;
     bool stopping = false;
-    unsigned running = 0; // jobs that have not returned yet
+    bool out_of_memory = false; // a job could not have the memory it needed
+    unsigned running = 0;       // jobs that have not returned yet
     // The memory of parts already put out, for the next ones: a part's bytes then land in pages
     // that are in place already.
     std::vector<std::string> rooms;
@@ -84,16 +87,9 @@ void stop_jobs(job_board& board, std::vector<std::thread>& threads) {
     }
 }
 
-void run_job(job_board& board, const std::vector<listed_file>& files, unsigned jobs, cli_host& io,
-             const cli_options& options, const command_output& whole) {
-    struct leaving {
-        job_board& board;
-        ~leaving() {
-            std::lock_guard<std::mutex> held(board.lock);
-            --board.running;
-            board.changed.notify_all();
-        }
-    } leave{board};
+// Begins files while there are any and the window allows, each read into its part.
+void take_files(job_board& board, const std::vector<listed_file>& files, unsigned jobs,
+                cli_host& io, const cli_options& options, const command_output& whole) {
     for (;;) {
         std::size_t place;
         std::string room;
@@ -116,29 +112,87 @@ void run_job(job_board& board, const std::vector<listed_file>& files, unsigned j
         board.changed.notify_all();
     }
 }
+
+void run_job(job_board& board, const std::vector<listed_file>& files, unsigned jobs, cli_host& io,
+             const cli_options& options, const command_output& whole) {
+    struct leaving {
+        job_board& board;
+        ~leaving() {
+            std::lock_guard<std::mutex> held(board.lock);
+            --board.running;
+            board.changed.notify_all();
+        }
+    } leave{board};
+    try {
+        take_files(board, files, jobs, io, options, whole);
+    } catch (const std::bad_alloc&) {
+        // The run ends as out of memory on the taker's thread, which throws it again there.
+        std::lock_guard<std::mutex> held(board.lock);
+        board.out_of_memory = true;
+        board.stopping = true;
+        board.changed.notify_all();
+    }
+}
+
+// The jobs of a run, stopped and joined however the taker leaves: by its end, or by an exception
+// of its own (out of memory), which must not find a thread still joinable.
+struct job_crew {
+    job_board& board;
+    std::vector<std::thread> threads;
+    ~job_crew() {
+        stop_jobs(board, threads);
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+};
+
+// Starts up to `jobs` jobs; a thread the system cannot make means one job fewer.
+void start_jobs(job_crew& crew, const std::vector<listed_file>& files, unsigned jobs, cli_host& io,
+                const cli_options& options, const command_output& whole) {
+    crew.threads.reserve(jobs);
+    for (unsigned j = 0; j < jobs; ++j) {
+        {
+            std::lock_guard<std::mutex> held(crew.board.lock);
+            ++crew.board.running;
+        }
+        // A job that never started never returns: it is not waited for. Memory that runs out
+        // as the thread is made ends the run (with the jobs made so far stopped).
+        auto not_started = [&] {
+            std::lock_guard<std::mutex> held(crew.board.lock);
+            --crew.board.running;
+        };
+        try {
+            crew.threads.emplace_back(run_job, std::ref(crew.board), std::cref(files), jobs,
+                                      std::ref(io), std::cref(options), std::cref(whole));
+        } catch (const std::system_error&) {
+            not_started();
+            return;
+        } catch (...) {
+            not_started();
+            throw;
+        }
+    }
+}
 } // namespace
 
-bool read_files_at_once(const std::vector<listed_file>& files, unsigned jobs, cli_host& io,
-                        const cli_options& options, const command_output& whole,
-                        const part_taker& take) {
+jobs_end read_files_at_once(const std::vector<listed_file>& files, unsigned jobs, cli_host& io,
+                            const cli_options& options, const command_output& whole,
+                            const part_taker& take) {
     job_board board;
     board.parts.resize(files.size());
-    board.running = jobs;
-    std::vector<std::thread> threads;
-    for (unsigned j = 0; j < jobs; ++j)
-        threads.emplace_back(run_job, std::ref(board), std::cref(files), jobs, std::ref(io),
-                             std::cref(options), std::cref(whole));
-    bool broken = false;
+    job_crew crew{board, {}};
+    start_jobs(crew, files, jobs, io, options, whole);
+    if (crew.threads.empty()) return jobs_end::none_started;
     for (std::size_t place = 0; place < files.size(); ++place) {
         std::optional<file_part> part;
         {
             std::unique_lock<std::mutex> held(board.lock);
             // The wait looks at the break flag now and then: a break ends every job's read.
-            while (!board.parts[place] && !break_requested.load())
+            while (!board.parts[place] && !board.out_of_memory && !break_requested.load())
                 board.changed.wait_for(held, std::chrono::milliseconds(20));
             if (!board.parts[place]) {
-                broken = true;
-                break;
+                if (board.out_of_memory) throw std::bad_alloc();
+                return jobs_end::broken;
             }
             part = std::move(board.parts[place]);
             board.parts[place].reset();
@@ -152,8 +206,5 @@ bool read_files_at_once(const std::vector<listed_file>& files, unsigned jobs, cl
         board.changed.notify_all();
         if (!go_on) break;
     }
-    stop_jobs(board, threads);
-    for (std::thread& thread : threads)
-        thread.join();
-    return broken;
+    return jobs_end::done;
 }

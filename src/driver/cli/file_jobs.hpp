@@ -24,7 +24,10 @@ using part_taker = std::function<bool(std::size_t place, file_part& part)>;
 // part to `take` in file order. A file is begun only while it is fewer than `jobs` places ahead
 // of the next one to take, so at most `jobs` parts are held at any time. Once `take` says no, or
 // a break is asked for, no file is begun any more, and the call returns when every job has
-// ended; a break returns true.
-bool read_files_at_once(const std::vector<listed_file>& files, unsigned jobs, cli_host& io,
-                        const cli_options& options, const command_output& whole,
-                        const part_taker& take);
+// ended. A thread that the system cannot make means a job fewer; where none can be made, no file
+// is read and the call says so. A job that runs out of memory ends the run: the call throws
+// std::bad_alloc once every job has ended.
+enum class jobs_end : std::uint8_t { done, broken, none_started };
+jobs_end read_files_at_once(const std::vector<listed_file>& files, unsigned jobs, cli_host& io,
+                            const cli_options& options, const command_output& whole,
+                            const part_taker& take);

@@ -262,8 +262,11 @@ int posix_keys::next_key() {
 }
 
 namespace {
+// The first break is kept: a signal that ends the process after the run has cleaned up (see
+// ending_signals) may take its place, an interrupt never takes theirs.
 extern "C" void on_interrupt(int) {
-    break_requested.store(true);
+    int none = 0;
+    break_requested.compare_exchange_strong(none, break_asked);
 }
 } // namespace
 

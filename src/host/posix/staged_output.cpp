@@ -1,5 +1,6 @@
 #include "host/staged_output.hpp"
 
+#include "host/break_flag.hpp"
 #include "host/dos_codes.hpp"
 #include "host/dos_error.hpp"
 
@@ -80,7 +81,8 @@ std::optional<std::string> staged_output::reserve_file(std::string_view target, 
                 keep->handle_ = fd;
             else
                 close(fd);
-            temporary_ = name;
+            // Moved, not copied: nothing may fail once the name is made, or it would stay.
+            temporary_ = std::move(name);
             folder_ = false;
             return std::nullopt;
         }
@@ -106,7 +108,8 @@ std::optional<std::string> staged_output::reserve_folder(std::string_view target
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::string name = temporary_name(target_, attempt);
         if (mkdir(name.c_str(), 0777) == 0) {
-            temporary_ = name;
+            // Moved, not copied: nothing may fail once the name is made, or it would stay.
+            temporary_ = std::move(name);
             folder_ = true;
             return std::nullopt;
         }
@@ -117,6 +120,13 @@ std::optional<std::string> staged_output::reserve_folder(std::string_view target
 
 std::optional<std::string> staged_output::commit() {
     if (temporary_.empty()) return std::string("nothing was written");
+    // A break asked for by now leaves the old file; one that comes later waits for the rename and
+    // finds the run done.
+    break_hold hold;
+    if (hold.broken()) {
+        discard();
+        return std::string(staged_output::broken);
+    }
     // rename(2) replaces a file, or an empty folder with a folder, in one step; a link at the
     // target is replaced, not followed.
     if (rename(temporary_.c_str(), target_.c_str()) != 0) {

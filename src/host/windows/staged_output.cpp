@@ -1,5 +1,6 @@
 #include "host/staged_output.hpp"
 
+#include "host/break_flag.hpp"
 #include "host/dos_codes.hpp"
 #include "host/dos_error.hpp"
 #include "host/windows/windows_files.hpp"
@@ -64,7 +65,8 @@ std::optional<std::string> staged_output::reserve_file(std::string_view target, 
                 keep->handle_ = reinterpret_cast<std::intptr_t>(handle);
             else
                 CloseHandle(handle);
-            temporary_ = name;
+            // Moved, not copied: nothing may fail once the name is made, or it would stay.
+            temporary_ = std::move(name);
             folder_ = false;
             return std::nullopt;
         }
@@ -91,7 +93,8 @@ std::optional<std::string> staged_output::reserve_folder(std::string_view target
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::string name = temporary_name(target_, attempt);
         if (CreateDirectoryW(wide_of(name).c_str(), nullptr)) {
-            temporary_ = name;
+            // Moved, not copied: nothing may fail once the name is made, or it would stay.
+            temporary_ = std::move(name);
             folder_ = true;
             return std::nullopt;
         }
@@ -102,6 +105,13 @@ std::optional<std::string> staged_output::reserve_folder(std::string_view target
 
 std::optional<std::string> staged_output::commit() {
     if (temporary_.empty()) return std::string("nothing was written");
+    // A break asked for by now leaves the old file; one that comes later waits for the rename and
+    // finds the run done.
+    break_hold hold;
+    if (hold.broken()) {
+        discard();
+        return std::string(staged_output::broken);
+    }
     std::wstring target = wide_of(target_);
     // A folder does not replace a folder: the empty one in the way goes first.
     if (folder_) RemoveDirectoryW(target.c_str());

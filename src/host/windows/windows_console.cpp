@@ -126,7 +126,8 @@ int windows_keys::next_key() {
 namespace {
 BOOL WINAPI on_control(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-    break_requested.store(true);
+    int none = 0;
+    break_requested.compare_exchange_strong(none, break_asked);
     return TRUE;
 }
 } // namespace

@@ -212,6 +212,44 @@ TEST(output_file, a_break_leaves_the_old_file) {
     EXPECT_EQ(e.names(), inputs_and_out);
 }
 
+// A usage error that the run finds only as it goes (a name no module has), and a comparison with a
+// side that could not be read at all: status 2 and the line that says why, as without the file,
+// and the old file as it was, with no temporary.
+TEST(output_file, a_usage_error_found_in_the_run_or_an_unread_side_leaves_the_old_file) {
+    estate e;
+    const std::vector<std::vector<std::string>> runs = {
+        {"--if-removed=NOPE", "a.p22"},
+        {"--roots=NOPE", "--xref", "a.p22"},
+        {"--xref", "-fdot", "--focus=NOPE", "a.p22", "b.p22"},
+        {"--roots=NOPE", "--why=HELP", "a.p22"},
+        {"--xref", "-fjson", "--roots=MAIN,NOPE", "a.p22", "b.p22"},
+        {"--diff", "a.p22", "missing.p22"},
+        {"--diff", "-fjson", "missing.p22", "b.p22"},
+    };
+    for (const auto& arguments : runs) {
+        cli_run plain = run_cli(arguments);
+        EXPECT_EQ(plain.status, 2) << arguments[0];
+        e.write("out", "old");
+        cli_run filed = run_cli(joined({"-o", "out"}, arguments));
+        EXPECT_EQ(filed.status, 2) << arguments[0];
+        EXPECT_EQ(filed.err, plain.err) << arguments[0];
+        EXPECT_EQ(filed.out, "");
+        EXPECT_EQ(e.read("out"), "old") << arguments[0];
+        EXPECT_EQ(e.names(), inputs_and_out) << arguments[0];
+    }
+}
+
+// A dataset over files of which one cannot be opened is still the dataset of every file tried.
+TEST(output_file, a_dataset_with_a_file_that_cannot_be_opened_is_put_in_place) {
+    estate e;
+    e.write("out", "old");
+    cli_run run = run_cli({"--format=sqlite", "-o", "out", "a.p22", "missing.p22"});
+    if (run.err.find("no SQLite") != std::string::npos) GTEST_SKIP() << "built without SQLite";
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(e.read("out").substr(0, 16), std::string("SQLite format 3\0", 16));
+    EXPECT_EQ(e.names(), inputs_and_out);
+}
+
 // A target that cannot be written, and a usage error: one line, status 2, no file, nothing read.
 TEST(output_file, a_target_that_cannot_be_made_or_a_usage_error_writes_nothing) {
     estate e;
