@@ -226,6 +226,7 @@ TEST(output_file, a_target_that_cannot_be_made_or_a_usage_error_writes_nothing) 
         {{"-o", "out", "--pause", "a.p22"}, "rizizazi: --pause and --output=FILE cannot be"},
         {{"-o", "out", "--files-from=none.list"}, "rizizazi: none.list"},
         {{"-o", "out", "--diff", "a.p22", "b.p22"}, "rizizazi: --diff compares two files"},
+        {{"--no-sync", "-fjson", "a.p22"}, "rizizazi: --no-sync goes with --output only"},
     };
     std::set<std::string> before = e.names();
     for (const auto& c : cases) {
