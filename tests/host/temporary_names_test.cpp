@@ -16,7 +16,7 @@ TEST(temporary_names, the_short_form_where_the_long_one_would_not_fit) {
         bool short_form;
     } cases[] = {{242, 4321, false},    {243, 4321, true},   {250, 4321, true},
                  {255, 4321, true},     {3, 4321, false},    {1, 4194304, false},
-                 {238, 4194304, false}, {239, 4194304, true}};
+                 {239, 4194304, false}, {240, 4194304, true}};
     for (auto c : cases)
         EXPECT_EQ(needs_short_form(c.name_units, c.pid, 255), c.short_form) << c.name_units;
     EXPECT_EQ(temporary_name("cat.db", false, 4321, 7), ".cat.db.tmp-4321-7");
