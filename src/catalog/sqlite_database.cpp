@@ -1,10 +1,12 @@
 #include <array>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 
 #include "catalog/dataset_sql.hpp"
 #include "catalog/dataset_tables.hpp"
 #include "catalog/dataset_writer.hpp"
+#include "catalog/sqlite_temp_beside.hpp"
 #include "host/staged_output.hpp"
 #include "text/format.hpp"
 
@@ -31,9 +33,11 @@ class sqlite_database final : public dataset_writer, private table_sink {
         target_ = target;
         stage_.set_sync(sync);
         if (auto why = stage_.reserve_file(target)) return dataset_failure{*why};
+        // The index builds' sorts spill beside the database, on the disk it fills.
+        beside_.emplace(stage_.scratch_prefix());
         if (sqlite3_open_v2(stage_.temporary().c_str(), &db_,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK)
+                            beside_->vfs_name()) != SQLITE_OK)
             return dataset_failure{database_error()};
         std::string schema = create_tables(layout_, sql_dialect::sqlite_strict);
         if (!run(build_settings) || !run(schema.c_str()) || !run("BEGIN;"))
@@ -156,6 +160,7 @@ class sqlite_database final : public dataset_writer, private table_sink {
     // Declared first, so that it is dropped last: the database closes before its file goes.
     staged_output stage_;
     std::string target_;
+    std::optional<sqlite_temp_beside> beside_;
     sqlite3* db_ = nullptr;
     std::array<sqlite3_stmt*, table_count> inserts_{};
     std::optional<std::string> failure_;

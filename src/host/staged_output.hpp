@@ -34,6 +34,9 @@ class staged_output {
     std::optional<std::string> reserve_folder(std::string_view target, bool& unsuitable);
     // The temporary file, or the folder to write the files in.
     const std::string& temporary() const { return temporary_; }
+    // The start of a name, beside the target, for scratch files of the output (a count follows);
+    // whoever makes them removes them.
+    std::string scratch_prefix() const;
     // Renames the temporary over the target, and then removes the files named the target followed
     // by each of `companions` (a database's "-journal", say), which belong to the old file and
     // must not be taken for the new one's. None on success, else why not (and, when the rename

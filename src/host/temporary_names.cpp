@@ -56,3 +56,7 @@ std::optional<std::uint64_t> temporary_owner(std::string_view entry, std::string
         return std::nullopt;
     return owner_of(entry.substr(prefix.size(), entry.size() - prefix.size() - end.size()));
 }
+
+std::string scratch_name_start(std::uint64_t pid) {
+    return std::string(short_start) + std::to_string(pid) + ".scratch-";
+}

@@ -23,3 +23,6 @@ std::string temporary_name(std::string_view name, bool short_form, std::uint64_t
 // The process that made `entry`, when it is a temporary of this form for `name`; none otherwise.
 std::optional<std::uint64_t> temporary_owner(std::string_view entry, std::string_view name,
                                              bool short_form);
+// The start of the names of scratch files that process `pid` makes beside a target, to which a
+// count is added: short enough for any folder.
+std::string scratch_name_start(std::uint64_t pid);

@@ -274,6 +274,29 @@ class replaced_database(in_folder):
         self.expect_only("many.p22", "few.p22", "cat.db")
         self.expect_new_catalog("cat.db")
 
+    @unittest.skipUnless(shutil.which("strace"), "no strace")
+    def test_sqlites_own_temporaries_are_made_beside_the_database(self):
+        """The sort of an index build larger than SQLite's cache spills to files beside the
+        database, on the disk it fills, never in TMPDIR; they are gone at the end."""
+        self.write("big.p22", many_modules(300000))
+        scratch = tempfile.TemporaryDirectory(prefix="rizizazi-tmpdir-")
+        log = self.path("trace")
+        done = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e", "trace=open,openat",
+                               RIZIZAZI, "--format=sqlite", "-o", "cat.db", "big.p22"],
+                              cwd=self.folder.name, capture_output=True,
+                              env=dict(ENVIRONMENT, TMPDIR=scratch.name), timeout=120)
+        if done.returncode != 0 and not os.path.exists(log):
+            self.skipTest("strace cannot trace here")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(log) as f:
+            opened = [line.split('"')[1] for line in f if '"' in line and "O_CREAT" in line]
+        os.remove(log)
+        self.assertEqual([name for name in opened if name.startswith(scratch.name)], [])
+        self.assertGreater(len([name for name in opened if ".scratch-" in name]), 0, opened)
+        self.expect_only("many.p22", "few.p22", "big.p22", "cat.db")
+        self.assertEqual(os.listdir(scratch.name), [])
+        scratch.cleanup()
+
 
 class left_temporaries(in_folder):
     """A temporary that a run killed outright left (a power cut leaves the same) goes with the next

@@ -257,6 +257,10 @@ staged_output::commit(std::initializer_list<std::string_view> companions) {
     return failure;
 }
 
+std::string staged_output::scratch_prefix() const {
+    return folder_of(target_) + scratch_name_start(static_cast<std::uint64_t>(getpid()));
+}
+
 void staged_output::discard() {
     if (temporary_.empty()) return;
     if (folder_) {
