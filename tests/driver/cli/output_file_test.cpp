@@ -240,6 +240,34 @@ TEST(output_file, a_target_that_cannot_be_made_or_a_usage_error_writes_nothing) 
     }
 }
 
+// A temporary that a run killed outright left (its process gone) goes with the next run to the
+// same target, a file or a folder and the files in it; names that only look like one stay. No
+// process has a number past 4194304, the most any system gives.
+TEST(output_file, the_temporaries_of_runs_that_are_gone_are_removed) {
+    struct {
+        std::vector<std::string> arguments;
+        std::string target;
+    } cases[] = {{{"-fjson"}, "out"}, {{"--format=tables"}, "tables"}};
+    for (const auto& c : cases) {
+        estate e;
+        const std::string gone = "." + c.target + ".tmp-4194400-";
+        e.write(gone + "0", "left");
+        fs::create_directory(e.dir.path() / (gone + "7"));
+        e.write(gone + "7/files.csv", "left");
+        const std::set<std::string> stay = {gone + "0.old", gone,
+                                            "." + c.target + ".tmp-x4194400-0",
+                                            ".other.tmp-4194400-0", ".rizizazi-4194400-0.tmp"};
+        for (const std::string& name : stay)
+            e.write(name, "stays");
+        cli_run run = run_cli(joined(c.arguments, {"-o", c.target, "a.p22"}));
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::set<std::string> expected = stay;
+        expected.insert(inputs.begin(), inputs.end());
+        expected.insert(c.target);
+        EXPECT_EQ(e.names(), expected) << c.target;
+    }
+}
+
 // The output may replace one of the files it lists: the file is read as it was, and replaced
 // only at the end.
 TEST(output_file, the_output_may_replace_an_input) {
