@@ -14,10 +14,11 @@ struct dataset_failure {
 
 // A catalog written whole or not at all to a file or a folder: built under a temporary name beside
 // the target from `open` on, and put in its place by `commit` once every file has been tried.
-// Dropped without a commit, it leaves the target as it was and no temporary behind.
+// Dropped without a commit, it leaves the target as it was and no temporary behind. With `sync`,
+// the dataset reaches the disk before and after it is put in place.
 class dataset_writer : public catalog_writer {
   public:
-    virtual std::optional<dataset_failure> open(std::string_view target) = 0;
+    virtual std::optional<dataset_failure> open(std::string_view target, bool sync) = 0;
     // None when the dataset is in place; else why not (the first failure of a write, if any).
     virtual std::optional<std::string> commit() = 0;
 };

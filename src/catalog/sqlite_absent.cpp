@@ -4,7 +4,7 @@ namespace {
 // A build without SQLite: the format is known, and says at once that this build cannot write it.
 class no_sqlite final : public dataset_writer {
   public:
-    std::optional<dataset_failure> open(std::string_view) override {
+    std::optional<dataset_failure> open(std::string_view, bool) override {
         return dataset_failure{"this build has no SQLite; --format=tables writes the same tables"};
     }
     std::optional<std::string> commit() override { return std::string("no SQLite"); }

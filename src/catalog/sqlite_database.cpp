@@ -1,20 +1,27 @@
 #include <array>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 
 #include "catalog/dataset_sql.hpp"
 #include "catalog/dataset_tables.hpp"
 #include "catalog/dataset_writer.hpp"
+#include "catalog/sqlite_temp_beside.hpp"
 #include "host/staged_output.hpp"
 #include "text/format.hpp"
 
 namespace {
 // The database is built in one transaction with no journal: a failed build is thrown away whole,
-// so nothing needs rolling back on disk. The indexes are made once the rows are in.
+// so nothing needs rolling back on disk. The indexes are made once the rows are in. The lock is
+// held from the first write until the database is closed, after it is in place, so that nobody
+// opens the new file while the old one's journal or WAL is still beside it.
 constexpr const char* build_settings = "PRAGMA journal_mode = OFF;"
+                                       "PRAGMA locking_mode = EXCLUSIVE;"
                                        "PRAGMA synchronous = OFF;"
                                        "PRAGMA cache_size = -8192;"
                                        "PRAGMA foreign_keys = OFF;";
+// How long a writer of the old database is waited for.
+constexpr int old_writer_wait_ms = 10000;
 
 class sqlite_database final : public dataset_writer, private table_sink {
   public:
@@ -22,11 +29,15 @@ class sqlite_database final : public dataset_writer, private table_sink {
         : tool_version_(tool_version), layout_(make_dataset_layout()), rows_(layout_, *this) {}
     ~sqlite_database() override { close(); }
 
-    std::optional<dataset_failure> open(std::string_view target) override {
+    std::optional<dataset_failure> open(std::string_view target, bool sync) override {
+        target_ = target;
+        stage_.set_sync(sync);
         if (auto why = stage_.reserve_file(target)) return dataset_failure{*why};
+        // The index builds' sorts spill beside the database, on the disk it fills.
+        beside_.emplace(stage_.scratch_prefix());
         if (sqlite3_open_v2(stage_.temporary().c_str(), &db_,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK)
+                            beside_->vfs_name()) != SQLITE_OK)
             return dataset_failure{database_error()};
         std::string schema = create_tables(layout_, sql_dialect::sqlite_strict);
         if (!run(build_settings) || !run(schema.c_str()) || !run("BEGIN;"))
@@ -45,17 +56,23 @@ class sqlite_database final : public dataset_writer, private table_sink {
         if (failure_) return dataset_failure{*failure_};
         return std::nullopt;
     }
+    // The old database's journal, WAL and WAL index belong to it: once the new file is in place
+    // they are removed, or the next open would apply them to the new file. A reader that still
+    // holds the old file keeps its open WAL and reads the old data until it closes.
     std::optional<std::string> commit() override {
         if (!failure_) {
             std::string tail = create_indexes() + create_views() + "COMMIT;";
             run(tail.c_str());
         }
-        close();
+        if (!failure_) settle_old_journal();
+        if (failure_ || !renames_open_files()) close();
         if (failure_) {
             stage_.discard();
             return failure_;
         }
-        return stage_.commit();
+        std::optional<std::string> failure = stage_.commit({"-journal", "-wal", "-shm"});
+        close();
+        return failure;
     }
 
     void file(const catalog_file& f) override { rows_.file(f); }
@@ -67,6 +84,23 @@ class sqlite_database final : public dataset_writer, private table_sink {
     }
 
   private:
+    // A journal beside the old database is rolled back into it, as its next reader would do, so
+    // that whoever still holds the old file reads it whole. A writer in the middle of a
+    // transaction is waited for a while; one that goes on longer keeps its database, and the run
+    // fails. An old file that is not a database, or cannot be opened, has nothing to roll back.
+    void settle_old_journal() {
+        if (!companion_present(target_, "-journal")) return;
+        sqlite3* old = nullptr;
+        if (sqlite3_open_v2(target_.c_str(), &old,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
+                            nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(old, old_writer_wait_ms);
+            if (sqlite3_exec(old, "BEGIN IMMEDIATE; ROLLBACK;", nullptr, nullptr, nullptr) ==
+                SQLITE_BUSY)
+                failure_ = "the old database is being written: " + std::string(sqlite3_errmsg(old));
+        }
+        sqlite3_close(old);
+    }
     std::string database_error() {
         return failure_.emplace(db_ ? sqlite3_errmsg(db_) : "out of memory");
     }
@@ -125,6 +159,8 @@ class sqlite_database final : public dataset_writer, private table_sink {
 
     // Declared first, so that it is dropped last: the database closes before its file goes.
     staged_output stage_;
+    std::string target_;
+    std::optional<sqlite_temp_beside> beside_;
     sqlite3* db_ = nullptr;
     std::array<sqlite3_stmt*, table_count> inserts_{};
     std::optional<std::string> failure_;

@@ -44,8 +44,9 @@ class table_files final : public dataset_writer, private table_sink {
     explicit table_files(std::string_view tool_version)
         : tool_version_(tool_version), layout_(make_dataset_layout()), rows_(layout_, *this) {}
 
-    std::optional<dataset_failure> open(std::string_view target) override {
+    std::optional<dataset_failure> open(std::string_view target, bool sync) override {
         bool unsuitable = false;
+        stage_.set_sync(sync);
         if (auto why = stage_.reserve_folder(target, unsuitable))
             return dataset_failure{*why, unsuitable};
         const std::string folder = stage_.temporary() + "/";

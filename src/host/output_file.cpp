@@ -5,7 +5,8 @@
 namespace {
 class staged_output_file final : public output_file {
   public:
-    std::optional<std::string> open(std::string_view target) {
+    std::optional<std::string> open(std::string_view target, bool sync) {
+        stage_.set_sync(sync);
         return stage_.reserve_file(target, &file_);
     }
     std::uint16_t write_all(const char* bytes, std::size_t count) override {
@@ -33,7 +34,7 @@ class staged_output_file final : public output_file {
 
 std::unique_ptr<output_file> staged_output_files::open(std::string_view target, std::string& why) {
     auto file = std::make_unique<staged_output_file>();
-    if (std::optional<std::string> failure = file->open(target)) {
+    if (std::optional<std::string> failure = file->open(target, sync_)) {
         why = *failure;
         return nullptr;
     }

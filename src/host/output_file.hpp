@@ -30,8 +30,12 @@ class output_files {
     virtual std::unique_ptr<output_file> open(std::string_view target, std::string& why) = 0;
 };
 
-// The host's output files.
+// The host's output files; with `sync`, each reaches the disk before and after its rename.
 class staged_output_files final : public output_files {
   public:
+    explicit staged_output_files(bool sync = true) : sync_(sync) {}
     std::unique_ptr<output_file> open(std::string_view target, std::string& why) override;
+
+  private:
+    bool sync_;
 };

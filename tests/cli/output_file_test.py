@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """--output=FILE as a real process: the exit status of each command with its output in a file, the
-file's mode under the umask, a break or a signal while a read waits or as the run ends, writes and
-spills that fail as on a full disk, and runs short of threads or memory. Each leaves either the
-whole new file or the old one, and never a temporary beside it.
+file's mode (the old file's, or the umask's), a break or a signal while a read waits or as the run
+ends, writes and spills that fail as on a full disk, and runs short of threads or memory. Each
+leaves either the whole new file or the old one, and never a temporary beside it; a temporary that a
+killed run left goes with the next run. A replaced database goes with its old journal and WAL, and
+a reader of the old one keeps its data. The syncs, seen through strace.
 
 Usage: output_file_test.py RIZIZAZI
 RIZIZAZI_FAILING_ALLOCATION_BUILD names the tool built with an allocator that fails from the N-th
@@ -11,6 +13,7 @@ import os
 import pwd
 import random
 import resource
+import shutil
 import signal
 import sqlite3
 import stat
@@ -44,6 +47,8 @@ def many_modules(count):
 def no_core():
     """A signal whose default action dumps core leaves none in the test's folder."""
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+def remove(path):
+    shutil.rmtree(path) if os.path.isdir(path) else os.remove(path)
 
 
 class in_folder(unittest.TestCase):
@@ -98,15 +103,53 @@ class statuses(in_folder):
                 self.assertEqual(self.read("out"), plain.stdout)
                 self.expect_only("many.p22", "few.p22", "out")
 
-    def test_the_mode_is_that_of_a_new_file_under_the_umask(self):
-        for umask, mode in ((0o022, 0o644), (0o027, 0o640), (0o077, 0o600), (0, 0o666)):
-            with self.subTest(umask=oct(umask)):
-                self.write("out", b"old")
-                os.chmod(self.path("out"), 0o400)
-                done = self.run_here("--xref", "-o", "out", "few.p22",
-                                     preexec_fn=lambda: os.umask(umask))
-                self.assertEqual(done.returncode, 0, done.stderr)
-                self.assertEqual(stat.S_IMODE(os.stat(self.path("out")).st_mode), mode)
+    def test_a_replaced_file_keeps_its_mode_and_a_new_one_gets_the_umasks(self):
+        # (umask, the old file's mode or none, the mode after the run)
+        cases = [(0o022, None, 0o644), (0o027, None, 0o640), (0o077, None, 0o600), (0, None, 0o666),
+                 (0o022, 0o600, 0o600), (0, 0o600, 0o600), (0o022, 0o400, 0o400),
+                 (0o077, 0o664, 0o664)]
+        for arguments in (["--xref"], ["--format=sqlite"]):
+            for umask, old, mode in cases:
+                with self.subTest(arguments=arguments, umask=oct(umask), old=old):
+                    if os.path.exists(self.path("out")):
+                        os.remove(self.path("out"))
+                    if old is not None:
+                        self.write("out", b"old")
+                        os.chmod(self.path("out"), old)
+                    done = self.run_here(*arguments, "-o", "out", "few.p22",
+                                         preexec_fn=lambda: os.umask(umask))
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    self.assertEqual(stat.S_IMODE(os.stat(self.path("out")).st_mode), mode)
+                    self.expect_only("many.p22", "few.p22", "out")
+
+    def test_a_replaced_folder_of_tables_keeps_its_mode(self):
+        os.mkdir(self.path("tables"), 0o700)
+        os.chmod(self.path("tables"), 0o710)
+        done = self.run_here("--format=tables", "-o", "tables", "few.p22",
+                             preexec_fn=lambda: os.umask(0o022))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("tables")).st_mode), 0o710)
+
+    def test_a_name_as_long_as_the_folder_takes(self):
+        """The temporary's own name fits where the target's does; one byte more is the system's
+        error, said in one line."""
+        longest = os.pathconf(self.folder.name, "PC_NAME_MAX")
+        for arguments in (["--format=json"], ["--format=sqlite"], ["--format=tables"]):
+            for length in (longest - 15, longest - 1, longest):
+                name = "n" * length
+                with self.subTest(arguments=arguments, length=length):
+                    plain = self.run_here("--format=json", "few.p22")
+                    done = self.run_here(*arguments, "-o", name, "few.p22")
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    if arguments == ["--format=json"]:
+                        self.assertEqual(self.read(name), plain.stdout)
+                    self.expect_only("many.p22", "few.p22", name)
+                    remove(self.path(name))
+            with self.subTest(arguments=arguments, length=longest + 1):
+                done = self.run_here(*arguments, "-o", "n" * (longest + 1), "few.p22")
+                self.assertEqual(done.returncode, 2)
+                self.assertIn(b"File name too long", done.stderr)
+                self.expect_only("many.p22", "few.p22")
 
 
 class failures(in_folder):
@@ -388,6 +431,213 @@ class limits(in_folder):
             with self.subTest(mib=mib):
                 ran_out += self.expect_out_of_memory_or_whole(done, whole)
         self.assertGreater(ran_out, 0, "no limit made the run run out of memory")
+
+
+def sqlite_built():
+    """Whether this build writes databases (the Windows build does not)."""
+    with tempfile.TemporaryDirectory() as folder:
+        done = subprocess.run([RIZIZAZI, "--format=sqlite", "-o", os.path.join(folder, "t.db"),
+                               "-"], input=b"", capture_output=True, env=ENVIRONMENT)
+        return b"no SQLite" not in done.stderr
+
+
+class replaced_database(in_folder):
+    """A database replaced by --format=sqlite: the new one opens whole whatever the old one left
+    beside it, and whoever holds the old one open keeps reading it whole."""
+
+    def setUp(self):
+        super().setUp()
+        if not sqlite_built():
+            self.skipTest("this build writes no database")
+
+    def expect_new_catalog(self, name):
+        with sqlite3.connect(self.path(name)) as db:
+            self.assertEqual(db.execute("PRAGMA integrity_check").fetchall(), [("ok",)])
+            self.assertEqual(db.execute("SELECT count(*) FROM modules").fetchone(), (3,))
+            self.assertEqual(db.execute("SELECT count(*) FROM sqlite_master WHERE name = 'old'")
+                             .fetchone(), (0,))
+        db.close()
+
+    def test_a_hot_journal_left_by_a_writer_that_died(self):
+        for journal_mode in ("DELETE", "PERSIST", "TRUNCATE"):
+            with self.subTest(journal_mode=journal_mode):
+                target = self.path("cat.db")
+                pid = os.fork()
+                if pid == 0:  # a writer that dies inside a transaction it has partly written
+                    try:
+                        db = sqlite3.connect(target, isolation_level=None)
+                        db.execute("PRAGMA journal_mode=" + journal_mode)
+                        db.execute("CREATE TABLE old(x TEXT)")
+                        db.execute("BEGIN")
+                        db.executemany("INSERT INTO old VALUES (?)", [("a" * 300,)] * 3000)
+                        db.execute("COMMIT")
+                        db.execute("PRAGMA cache_size=2")
+                        db.execute("BEGIN")  # the schema's page is in the journal too
+                        db.execute("CREATE TABLE later(x)")
+                        db.execute("UPDATE old SET x = 'b' || x")
+                    finally:
+                        os._exit(0)
+                os.waitpid(pid, 0)
+                self.assertGreater(os.path.getsize(target + "-journal"), 0)
+                # A second name for the old file, as a program that holds it open sees it.
+                os.link(target, self.path("held.db"))
+                done = self.run_here("--format=sqlite", "-o", "cat.db", "few.p22")
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(done.stderr, b"")
+                self.expect_only("many.p22", "few.p22", "cat.db", "held.db")
+                self.expect_new_catalog("cat.db")
+                with sqlite3.connect(self.path("held.db")) as old:
+                    self.assertEqual(old.execute("PRAGMA integrity_check").fetchall(), [("ok",)])
+                    self.assertEqual(old.execute("SELECT count(*), min(x), max(x) FROM old")
+                                     .fetchone(), (3000, "a" * 300, "a" * 300))
+                old.close()
+                for name in ("cat.db", "held.db", "held.db-journal"):
+                    if os.path.exists(self.path(name)):
+                        os.remove(self.path(name))
+
+    def test_a_reader_in_wal_mode_that_holds_the_old_file(self):
+        reader = sqlite3.connect(self.path("cat.db"), isolation_level=None)
+        reader.execute("PRAGMA journal_mode=WAL")
+        reader.execute("PRAGMA wal_autocheckpoint=0")
+        reader.execute("CREATE TABLE old(x INTEGER)")
+        reader.execute("BEGIN")
+        reader.executemany("INSERT INTO old VALUES (?)", [(i,) for i in range(5000)])
+        reader.execute("COMMIT")
+        self.assertGreater(os.path.getsize(self.path("cat.db-wal")), 0)
+        done = self.run_here("--format=sqlite", "-o", "cat.db", "few.p22")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.expect_only("many.p22", "few.p22", "cat.db")
+        self.expect_new_catalog("cat.db")
+        # The reader goes on with the old data, whole.
+        self.assertEqual(reader.execute("SELECT count(*), sum(x) FROM old").fetchone(),
+                         (5000, sum(range(5000))))
+        self.assertEqual(reader.execute("PRAGMA integrity_check").fetchall(), [("ok",)])
+        reader.close()
+        # Its close leaves nothing beside the new file.
+        self.expect_only("many.p22", "few.p22", "cat.db")
+        self.expect_new_catalog("cat.db")
+
+    @unittest.skipUnless(shutil.which("strace"), "no strace")
+    def test_sqlites_own_temporaries_are_made_beside_the_database(self):
+        """The sort of an index build larger than SQLite's cache spills to files beside the
+        database, on the disk it fills, never in TMPDIR; they are gone at the end."""
+        self.write("big.p22", many_modules(300000))
+        scratch = tempfile.TemporaryDirectory(prefix="rizizazi-tmpdir-")
+        log = self.path("trace")
+        done = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e", "trace=open,openat",
+                               RIZIZAZI, "--format=sqlite", "-o", "cat.db", "big.p22"],
+                              cwd=self.folder.name, capture_output=True,
+                              env=dict(ENVIRONMENT, TMPDIR=scratch.name), timeout=120)
+        if done.returncode != 0 and not os.path.exists(log):
+            self.skipTest("strace cannot trace here")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(log) as f:
+            opened = [line.split('"')[1] for line in f if '"' in line and "O_CREAT" in line]
+        os.remove(log)
+        self.assertEqual([name for name in opened if name.startswith(scratch.name)], [])
+        self.assertGreater(len([name for name in opened if ".scratch-" in name]), 0, opened)
+        self.expect_only("many.p22", "few.p22", "big.p22", "cat.db")
+        self.assertEqual(os.listdir(scratch.name), [])
+        scratch.cleanup()
+
+
+class left_temporaries(in_folder):
+    """A temporary that a run killed outright left (a power cut leaves the same) goes with the next
+    run to the same target; one of a process that is still there, a name that only looks like
+    one, a link, and another target's stay."""
+
+    def killed_run(self, arguments, target):
+        """A run killed while it waits for its standard input, and the temporary it left."""
+        before = set(os.listdir(self.folder.name))
+        p = subprocess.Popen([RIZIZAZI, "-o", target, *arguments, "few.p22", "-"],
+                             cwd=self.folder.name, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, env=ENVIRONMENT)
+        p.stdin.write(many_modules(3)[:70])
+        p.stdin.flush()
+        deadline = time.monotonic() + 10
+        while set(os.listdir(self.folder.name)) == before and time.monotonic() < deadline:
+            time.sleep(0.02)
+        time.sleep(0.1)
+        p.kill()
+        p.wait(timeout=20)
+        for stream in (p.stdin, p.stdout, p.stderr):
+            stream.close()
+        left = set(os.listdir(self.folder.name)) - before
+        self.assertEqual(len(left), 1, left)
+        return p.pid, left.pop()
+
+    def test_the_next_run_removes_what_a_killed_run_left(self):
+        kinds = [(["--format=jsonl"], "out"), (["--format=tables"], "tables")]
+        if sqlite_built():
+            kinds.append((["--format=sqlite"], "cat.db"))
+        for arguments, target in kinds:
+            with self.subTest(arguments=arguments):
+                dead, left = self.killed_run(arguments, target)
+                self.assertEqual(left, ".%s.tmp-%d-0" % (target, dead))
+                stays = [".%s.tmp-%d-0" % (target, os.getpid()),  # a process that is there
+                         ".%s.tmp-%d-0.old" % (target, dead), ".%s.tmp-%d-" % (target, dead),
+                         ".%s.tmp-x%d-0" % (target, dead), ".other.tmp-%d-0" % dead,
+                         ".rizizazi-%d-0.tmp" % dead]  # the short form is for long names only
+                for name in stays:
+                    self.write(name, b"keep")
+                link = ".%s.tmp-%d-1" % (target, dead)
+                os.symlink("few.p22", self.path(link))
+                done = self.run_here(*arguments, "-o", target, "few.p22")
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.expect_only("many.p22", "few.p22", target, link, *stays)
+                self.assertEqual(self.read("few.p22"), many_modules(3))
+                for name in stays + [link]:
+                    os.remove(self.path(name))
+                remove(self.path(target))
+
+    def test_the_short_form_of_a_long_name(self):
+        longest = os.pathconf(self.folder.name, "PC_NAME_MAX")
+        target = "n" * longest
+        dead, left = self.killed_run(["--format=jsonl"], target)
+        self.assertEqual(left, ".rizizazi-%d-0.tmp" % dead)
+        live = ".rizizazi-%d-0.tmp" % os.getpid()
+        self.write(live, b"keep")
+        done = self.run_here("--format=jsonl", "-o", target, "few.p22")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.expect_only("many.p22", "few.p22", target, live)
+
+
+@unittest.skipUnless(shutil.which("strace"), "no strace")
+class syncs(in_folder):
+    """The new file reaches the disk before the rename and the folder after it; --no-sync makes
+    neither wait."""
+
+    def traced(self, *arguments):
+        log = self.path("trace")
+        done = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e",
+                               "trace=fsync,fdatasync,rename,renameat,renameat2",
+                               RIZIZAZI, *arguments], cwd=self.folder.name, capture_output=True,
+                              env=ENVIRONMENT, timeout=120)
+        if done.returncode != 0 and not os.path.exists(log):
+            self.skipTest("strace cannot trace here")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(log) as f:
+            calls = [line.split(None, 1)[1].split("(", 1)[0] for line in f if "(" in line]
+        os.remove(log)
+        return ["rename" if c.startswith("rename") else "sync" for c in calls
+                if not c.startswith("+++")]
+
+    def test_synced_before_and_after_the_rename(self):
+        kinds = [["--format=json"], ["--xref", "--format=html"], ["--format=tables"]]
+        if sqlite_built():
+            kinds.append(["--format=sqlite"])
+        for arguments in kinds:
+            with self.subTest(arguments=arguments):
+                calls = self.traced(*arguments, "-o", "out", "few.p22")
+                # Each file, then for the tables their folder's names, then the rename, then the
+                # target's folder.
+                before = len(os.listdir(self.path("out"))) + 1 if os.path.isdir(self.path("out")) \
+                    else 1
+                self.assertEqual(calls, ["sync"] * before + ["rename", "sync"])
+                remove(self.path("out"))
+                calls = self.traced(*arguments, "--no-sync", "-o", "out", "few.p22")
+                self.assertEqual(calls, ["rename"])
+                remove(self.path("out"))
 
 
 if __name__ == "__main__":

@@ -42,7 +42,7 @@ class bash_completion(unittest.TestCase):
         self.assertEqual(complete("--w"), ["--why="])
         self.assertEqual(complete("--if"), ["--if-removed="])
         self.assertEqual(complete("--v"), ["--version"])
-        self.assertEqual(complete("--no"), ["--no-pages", "--no-progress"])
+        self.assertEqual(complete("--no"), ["--no-pages", "--no-progress", "--no-sync"])
         self.assertEqual(complete("--files"), ["--files-from="])
         self.assertEqual(complete("--l"), ["--lf", "--library"])
         self.assertIn("--help", complete("-"))

@@ -268,6 +268,9 @@ std::optional<std::string> apply(const given_option& given, cli_options& options
     case option_id::output:
         options.output = std::string(given.value);
         break;
+    case option_id::no_sync:
+        options.sync = false;
+        break;
     case option_id::csv_raw:
         options.csv_raw = true;
         break;

@@ -34,6 +34,7 @@ struct cli_options {
     std::optional<std::string> focus;   // --focus: the module the graph is drawn around
     std::optional<std::uint32_t> depth; // --depth: how many calls out from it
     std::optional<std::string> output;  // --output: the file written ("-": standard output)
+    bool sync = true;                   // --no-sync: FILE is not synced before and after its rename
     bool csv_raw = false;               // --format=csv: cells as they are, no formula guard
     std::vector<std::string> files;     // as given; "-" is standard input
     bool recursive = false;             // -r: folders as the files below them

@@ -226,6 +226,15 @@ constexpr option_row options[] = {
      "--format=sqlite and "
      "--format=tables need it: the database, or the folder of tables (absent or empty)",
      ""},
+    {option_id::no_sync,
+     "no-sync",
+     0,
+     "",
+     everywhere,
+     {},
+     "with --output: do not wait for FILE to reach the disk before and after it is replaced "
+     "(faster; a power cut may then leave it empty or lose it)",
+     "output"},
     {option_id::csv_raw,
      "csv-raw",
      0,

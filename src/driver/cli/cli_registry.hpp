@@ -54,6 +54,7 @@ enum class option_id : std::uint8_t {
     focus,
     depth,
     output,
+    no_sync,
     csv_raw,
     recursive,
     include,

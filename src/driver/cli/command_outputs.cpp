@@ -383,10 +383,10 @@ xref_request request_of(xref_format format, const cli_options& options) {
 // place once every file has been tried. A failure to make or write it is one line and status 2.
 class dataset_output final : public walk_output<dataset_writer> {
   public:
-    dataset_output(std::unique_ptr<dataset_writer> writer, std::string target)
-        : walk_output(std::move(writer)), target_(std::move(target)) {}
+    dataset_output(std::unique_ptr<dataset_writer> writer, std::string target, bool sync)
+        : walk_output(std::move(writer)), target_(std::move(target)), sync_(sync) {}
     int begin(file_run& run) override {
-        std::optional<dataset_failure> failure = writer_->open(target_);
+        std::optional<dataset_failure> failure = writer_->open(target_, sync_);
         if (!failure) return status_ok;
         say(run.io.errors,
             target_ + ": " + failure->text + (failure->usage ? "; try 'rizizazi --help'" : ""));
@@ -404,6 +404,7 @@ class dataset_output final : public walk_output<dataset_writer> {
 
   private:
     std::string target_;
+    bool sync_;
 };
 
 // A side of --diff that is a saved catalog, read into the writer; a document that is none (or
@@ -478,7 +479,7 @@ std::unique_ptr<command_output> make_dataset_output(dataset_kind kind, const cli
     std::string_view version = cli_tool_version();
     return std::make_unique<dataset_output>(
         kind == dataset_kind::sqlite ? make_sqlite_database(version) : make_table_files(version),
-        options.output.value_or(""));
+        options.output.value_or(""), options.sync);
 }
 
 std::unique_ptr<command_output> make_xref_output(xref_format format, const cli_options& options,

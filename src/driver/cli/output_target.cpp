@@ -2,7 +2,8 @@
 
 #include "failure/error_messages.hpp"
 
-output_target::output_target(const cli_options& options, cli_host& io) : io_(io) {
+output_target::output_target(const cli_options& options, cli_host& io)
+    : io_(io), host_files_(options.sync) {
     if (options.output && *options.output != "-" && !options.format->to_file)
         path_ = *options.output;
 }

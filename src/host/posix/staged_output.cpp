@@ -3,14 +3,18 @@
 #include "host/break_flag.hpp"
 #include "host/dos_codes.hpp"
 #include "host/dos_error.hpp"
+#include "host/temporary_names.hpp"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 std::string why(int error) {
@@ -28,65 +32,165 @@ std::string last_part(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-// A name beside `target` that no other run picks: the process's number and a count.
-std::string temporary_name(std::string_view target, unsigned attempt) {
-    return folder_of(target) + "." + last_part(target) + ".tmp-" + std::to_string(getpid()) + "-" +
-           std::to_string(attempt);
+// A descriptor of the folder `target` is in, for the calls that work from a folder; -1 with errno.
+int open_folder_of(std::string_view target) {
+    std::string folder = folder_of(target);
+    return open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-// The names in a folder but "." and "..", or an error number.
-int each_entry(const std::string& folder, bool (*take)(const std::string& path, void* context),
-               void* context) {
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return errno;
+// Whether the short form of the temporary name is needed beside `target`.
+bool short_form_for(std::string_view target) {
+    std::string folder = folder_of(target);
+    long longest = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return needs_short_form(last_part(target).size(), static_cast<std::uint64_t>(getpid()),
+                            longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX);
+}
+
+// A name beside `target` that no other run picks: the process's number and a count.
+std::string temporary_path(std::string_view target, unsigned attempt) {
+    return folder_of(target) + ::temporary_name(last_part(target), short_form_for(target),
+                                                static_cast<std::uint64_t>(getpid()), attempt);
+}
+
+// Whether the process numbered `pid` is gone: only "no such process" says so, a process of
+// another user is there.
+bool process_gone(std::uint64_t pid) {
+    if (pid > static_cast<std::uint64_t>(INT_MAX) || pid == static_cast<std::uint64_t>(getpid()))
+        return false;
+    return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The names in the folder open at `folder` but "." and "..".
+std::vector<std::string> names_in(int folder) {
+    std::vector<std::string> names;
+    int copy = dup(folder);
+    if (copy < 0) return names;
+    DIR* dir = fdopendir(copy);
+    if (dir == nullptr) {
+        close(copy);
+        return names;
+    }
     while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        if (!take(folder + "/" + name, context)) break;
+        if (name != "." && name != "..") names.push_back(std::move(name));
     }
     closedir(dir);
-    return 0;
+    return names;
+}
+
+// Removes the temporary `name` in the folder open at `folder`: a file, or a folder and the files
+// in it. Nothing that is a link or is another user's is touched, and no link is followed.
+void remove_left_temporary(int folder, const std::string& name) {
+    struct stat facts {};
+    if (fstatat(folder, name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0 ||
+        facts.st_uid != geteuid())
+        return;
+    if (S_ISREG(facts.st_mode)) {
+        unlinkat(folder, name.c_str(), 0);
+        return;
+    }
+    if (!S_ISDIR(facts.st_mode)) return;
+    int inner = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inner < 0) return;
+    for (const std::string& part : names_in(inner)) {
+        struct stat part_facts {};
+        if (fstatat(inner, part.c_str(), &part_facts, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !S_ISDIR(part_facts.st_mode))
+            unlinkat(inner, part.c_str(), 0);
+    }
+    close(inner);
+    unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+}
+
+// Removes the temporaries of `target` whose process is gone, in the form this host names them in.
+void remove_left_temporaries(std::string_view target) {
+    int folder = open_folder_of(target);
+    if (folder < 0) return;
+    std::string name = last_part(target);
+    bool short_form = short_form_for(target);
+    for (const std::string& entry : names_in(folder))
+        if (std::optional<std::uint64_t> owner = temporary_owner(entry, name, short_form);
+            owner && process_gone(*owner))
+            remove_left_temporary(folder, entry);
+    close(folder);
+}
+
+// Writes what the file or folder at `path` holds to the disk; for a folder, its names and, with
+// `each_file`, each file in it first. None, or why not.
+std::optional<std::string> sync_path(const std::string& path, bool folder, bool each_file) {
+    int fd = open(path.empty() ? "." : path.c_str(),
+                  O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0) return why(errno);
+    std::optional<std::string> failure;
+    if (each_file) {
+        for (const std::string& part : names_in(fd)) {
+            int file = openat(fd, part.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (file < 0 || fsync(file) != 0) failure = why(errno);
+            if (file >= 0) close(file);
+            if (failure) break;
+        }
+    }
+    // A folder's own sync is refused by some file systems (EINVAL): they keep names another way.
+    if (!failure && fsync(fd) != 0 && !(folder && errno == EINVAL)) failure = why(errno);
+    close(fd);
+    return failure;
 }
 
 // Why `target` must not be replaced by a file, or none: a folder, or something there that is
-// neither a file nor a link (a device or a FIFO, which a rename would put aside).
-std::optional<std::string> unfit_target(const std::string& target) {
+// neither a file nor a link (a device or a FIFO, which a rename would put aside). `mode` is the
+// permission bits of a regular file there.
+std::optional<std::string> unfit_target(const std::string& target, std::optional<mode_t>& mode) {
     struct stat facts {};
     if (lstat(target.c_str(), &facts) != 0) return std::nullopt;
     if (S_ISDIR(facts.st_mode)) return std::string("is a folder");
     if (!S_ISREG(facts.st_mode) && !S_ISLNK(facts.st_mode))
         return std::string("is not a regular file");
+    if (S_ISREG(facts.st_mode)) mode = facts.st_mode & 0777;
     return std::nullopt;
 }
 
-bool note_entry(const std::string&, void* context) {
-    *static_cast<bool*>(context) = true;
-    return false;
+// Removes the file named `target` followed by `suffix`, never a folder; none when it is gone or
+// was never there, else why it stays.
+std::optional<std::string> remove_companion(std::string_view target, std::string_view suffix) {
+    std::string path = std::string(target) + std::string(suffix);
+    struct stat facts {};
+    if (lstat(path.c_str(), &facts) != 0) return std::nullopt;
+    if (S_ISDIR(facts.st_mode)) return std::string(last_part(path) + " is a folder");
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) return last_part(path) + ": " + why(errno);
+    return std::nullopt;
 }
 
-bool remove_entry(const std::string& path, void*) {
-    unlink(path.c_str());
-    return true;
+bool remove_entry(int folder, const std::string& name) {
+    return unlinkat(folder, name.c_str(), 0) == 0;
 }
 } // namespace
 
 std::optional<std::string> staged_output::reserve_file(std::string_view target, new_file* keep) {
     target_ = target;
-    if (auto unfit = unfit_target(target_)) return unfit;
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        std::string name = temporary_name(target, attempt);
+    std::optional<mode_t> mode;
+    if (auto unfit = unfit_target(target_, mode)) return unfit;
+    remove_left_temporaries(target_);
+    for (unsigned attempt = 0; attempt < temporary_attempts; ++attempt) {
+        std::string name = temporary_path(target, attempt);
         int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            if (keep)
-                keep->handle_ = fd;
-            else
-                close(fd);
-            // Moved, not copied: nothing may fail once the name is made, or it would stay.
-            temporary_ = std::move(name);
-            folder_ = false;
-            return std::nullopt;
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return why(errno);
+        // The file it replaces keeps its mode; given before the first byte, so the new file is
+        // never more open than the old one.
+        if (mode && fchmod(fd, *mode) != 0) {
+            int error = errno;
+            close(fd);
+            unlink(name.c_str());
+            return why(error);
         }
-        if (errno != EEXIST) return why(errno);
+        if (keep)
+            keep->handle_ = fd;
+        else
+            close(fd);
+        // Moved, not copied: nothing may fail once the name is made, or it would stay.
+        temporary_ = std::move(name);
+        folder_ = false;
+        return std::nullopt;
     }
     return why(EEXIST);
 }
@@ -96,30 +200,50 @@ std::optional<std::string> staged_output::reserve_folder(std::string_view target
     unsuitable = false;
     target_ = target;
     struct stat facts {};
+    std::optional<mode_t> mode;
     if (lstat(target_.c_str(), &facts) == 0) {
-        bool full = false;
-        if (!S_ISDIR(facts.st_mode) || each_entry(target_, note_entry, &full) != 0 || full) {
+        int folder = S_ISDIR(facts.st_mode)
+                         ? open(target_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                         : -1;
+        bool empty = folder >= 0 && names_in(folder).empty();
+        if (folder >= 0) close(folder);
+        if (!empty) {
             unsuitable = true;
             return std::string("is not an empty folder");
         }
+        mode = facts.st_mode & 07777;
     } else if (errno != ENOENT) {
         return why(errno);
     }
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        std::string name = temporary_name(target_, attempt);
-        if (mkdir(name.c_str(), 0777) == 0) {
-            // Moved, not copied: nothing may fail once the name is made, or it would stay.
-            temporary_ = std::move(name);
-            folder_ = true;
-            return std::nullopt;
+    remove_left_temporaries(target_);
+    for (unsigned attempt = 0; attempt < temporary_attempts; ++attempt) {
+        std::string name = temporary_path(target_, attempt);
+        if (mkdir(name.c_str(), 0777) != 0) {
+            if (errno == EEXIST) continue;
+            return why(errno);
         }
-        if (errno != EEXIST) return why(errno);
+        // Moved, not copied: nothing may fail once the name is made, or it would stay.
+        temporary_ = std::move(name);
+        folder_ = true;
+        if (mode && chmod(temporary_.c_str(), *mode) != 0) {
+            std::string failure = why(errno);
+            discard();
+            return failure;
+        }
+        return std::nullopt;
     }
     return why(EEXIST);
 }
 
-std::optional<std::string> staged_output::commit() {
+std::optional<std::string>
+staged_output::commit(std::initializer_list<std::string_view> companions) {
     if (temporary_.empty()) return std::string("nothing was written");
+    if (sync_) {
+        if (std::optional<std::string> failure = sync_path(temporary_, folder_, folder_)) {
+            discard();
+            return failure;
+        }
+    }
     // A break asked for by now leaves the old file; one that comes later waits for the rename and
     // finds the run done.
     break_hold hold;
@@ -135,18 +259,41 @@ std::optional<std::string> staged_output::commit() {
         return failure;
     }
     temporary_.clear();
-    return std::nullopt;
+    std::optional<std::string> failure;
+    for (std::string_view suffix : companions)
+        if (auto stays = remove_companion(target_, suffix); stays && !failure) failure = stays;
+    // The rename is on the disk once the folder is.
+    if (sync_ && !failure) failure = sync_path(folder_of(target_), true, false);
+    return failure;
+}
+
+std::string staged_output::scratch_prefix() const {
+    return folder_of(target_) + scratch_name_start(static_cast<std::uint64_t>(getpid()));
 }
 
 void staged_output::discard() {
     if (temporary_.empty()) return;
     if (folder_) {
-        each_entry(temporary_, remove_entry, nullptr);
+        int folder = open(temporary_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder >= 0) {
+            for (const std::string& name : names_in(folder))
+                remove_entry(folder, name);
+            close(folder);
+        }
         rmdir(temporary_.c_str());
     } else {
         unlink(temporary_.c_str());
     }
     temporary_.clear();
+}
+
+bool renames_open_files() {
+    return true;
+}
+
+bool companion_present(std::string_view target, std::string_view suffix) {
+    struct stat facts {};
+    return lstat((std::string(target) + std::string(suffix)).c_str(), &facts) == 0;
 }
 
 new_file::~new_file() {

@@ -264,6 +264,7 @@ TEST(output_file, a_target_that_cannot_be_made_or_a_usage_error_writes_nothing) 
         {{"-o", "out", "--pause", "a.p22"}, "rizizazi: --pause and --output=FILE cannot be"},
         {{"-o", "out", "--files-from=none.list"}, "rizizazi: none.list"},
         {{"-o", "out", "--diff", "a.p22", "b.p22"}, "rizizazi: --diff compares two files"},
+        {{"--no-sync", "-fjson", "a.p22"}, "rizizazi: --no-sync goes with --output only"},
     };
     std::set<std::string> before = e.names();
     for (const auto& c : cases) {
@@ -274,6 +275,34 @@ TEST(output_file, a_target_that_cannot_be_made_or_a_usage_error_writes_nothing) 
         EXPECT_EQ(run.err.substr(0, c.said.size()), c.said);
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_EQ(e.names(), before) << c.arguments[2];
+    }
+}
+
+// A temporary that a run killed outright left (its process gone) goes with the next run to the
+// same target, a file or a folder and the files in it; names that only look like one stay. No
+// process has a number past 4194304, the most any system gives.
+TEST(output_file, the_temporaries_of_runs_that_are_gone_are_removed) {
+    struct {
+        std::vector<std::string> arguments;
+        std::string target;
+    } cases[] = {{{"-fjson"}, "out"}, {{"--format=tables"}, "tables"}};
+    for (const auto& c : cases) {
+        estate e;
+        const std::string gone = "." + c.target + ".tmp-4194400-";
+        e.write(gone + "0", "left");
+        fs::create_directory(e.dir.path() / (gone + "7"));
+        e.write(gone + "7/files.csv", "left");
+        const std::set<std::string> stay = {gone + "0.old", gone,
+                                            "." + c.target + ".tmp-x4194400-0",
+                                            ".other.tmp-4194400-0", ".rizizazi-4194400-0.tmp"};
+        for (const std::string& name : stay)
+            e.write(name, "stays");
+        cli_run run = run_cli(joined(c.arguments, {"-o", c.target, "a.p22"}));
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::set<std::string> expected = stay;
+        expected.insert(inputs.begin(), inputs.end());
+        expected.insert(c.target);
+        EXPECT_EQ(e.names(), expected) << c.target;
     }
 }
 
