@@ -28,13 +28,6 @@ def entry(name):
             word(0) * 8 + bytes([1, 0, 0, 0]) + word(0) + word(0) * 4 + word(0) + word(0))
 
 
-def sanitized(binary):
-    """A sanitizer reserves far more address space than any bound a test could set."""
-    with open(binary, "rb") as f:
-        text = f.read()
-    return b"__asan_init" in text or b"__tsan_init" in text or b"__msan_init" in text
-
-
 class saved_catalog(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory(prefix="rizizazi-saved-")
@@ -52,9 +45,9 @@ class saved_catalog(unittest.TestCase):
         return subprocess.run([RIZIZAZI, *arguments], cwd=self.folder.name, capture_output=True,
                               env=ENVIRONMENT, timeout=120, preexec_fn=bound)
 
+    @unittest.skipIf(os.environ.get("RIZIZAZI_SANITIZED"),
+                     "a build with sanitizers needs more address space than the bound")
     def test_a_long_list_is_read_and_shown_in_a_small_multiple_of_its_document(self):
-        if sanitized(RIZIZAZI):
-            self.skipTest("a sanitizer's own reservations exceed the bound")
         with open(self.path("lib.p22"), "wb") as f:
             f.write(entry(b"LEDGER") + entry(b"POSTITEM") + word(0))
         saved = self.run_here("--format=json", "lib.p22")
