@@ -6,10 +6,18 @@
 #include "text/format.hpp"
 
 namespace {
-// Every member of a JSON record has one place, and the places leave no gap.
+// Every member of a JSON record has one place, and the places leave no gap: each place from 1 to
+// the number of members is held by exactly one field. The places are counted rather than the
+// empty slots of json_members() looked for, as g++ under -fsanitize=undefined takes no comparison
+// of a row's address with nullptr as a constant expression.
 template <field_record record, field_output output = in_json> constexpr bool places_are_whole() {
-    for (const catalog_field* f : json_members<record, output>())
-        if (f == nullptr) return false;
+    constexpr std::size_t count = fields_in(record, output);
+    for (std::size_t place = 1; place <= count; ++place) {
+        std::size_t holders = 0;
+        for (const catalog_field& f : catalog_fields)
+            if (f.record == record && (f.outputs & output) && f.json_place == place) ++holders;
+        if (holders != 1) return false;
+    }
     return true;
 }
 static_assert(places_are_whole<field_record::file>());

@@ -45,6 +45,21 @@ class script_json {
     rapidjson::StringBuffer buffer_;
 };
 
+// The place of `piece` in `text`, or npos. Not string_view::find: libstdc++'s compares an
+// address with nullptr, which g++ takes as no constant expression where the sanitizers keep
+// null-pointer checks. Few steps a byte, as clang counts the steps of a constant evaluation.
+constexpr std::size_t place_of(std::string_view text, std::string_view piece) {
+    const char* bytes = text.data();
+    const char* wanted = piece.data();
+    for (std::size_t at = 0; at + piece.size() <= text.size(); ++at) {
+        std::size_t same = 0;
+        while (same < piece.size() && bytes[at + same] == wanted[same])
+            ++same;
+        if (same == piece.size()) return at;
+    }
+    return std::string_view::npos;
+}
+
 // The page is kept as three files, built into the program as they are: xref_page.html with a
 // line for each of the other two and a place for the data, xref_page.css and xref_page.js. The
 // pieces between those places are found at compile time.
@@ -52,17 +67,17 @@ constexpr std::string_view page = embedded::xref_page_html;
 constexpr std::string_view style_place = "{{xref_page.css}}\n";
 constexpr std::string_view data_place = "{{data}}";
 constexpr std::string_view script_place = "{{xref_page.js}}\n";
-constexpr std::size_t style_at = page.find(style_place);
-constexpr std::size_t data_at = page.find(data_place);
-constexpr std::size_t script_at = page.find(script_place);
+constexpr std::size_t style_at = place_of(page, style_place);
+constexpr std::size_t data_at = place_of(page, data_place);
+constexpr std::size_t script_at = place_of(page, script_place);
 static_assert(style_at < data_at && data_at < script_at && script_at != std::string_view::npos,
               "xref_page.html has the style, the data and the script places, in this order");
 
 // The style sheet and the script are written into their elements as they are, so neither may
 // hold the tag that would end its element early.
-static_assert(embedded::xref_page_css.find("</style") == std::string_view::npos,
+static_assert(place_of(embedded::xref_page_css, "</style") == std::string_view::npos,
               "xref_page.css does not hold </style");
-static_assert(embedded::xref_page_js.find("</script") == std::string_view::npos,
+static_assert(place_of(embedded::xref_page_js, "</script") == std::string_view::npos,
               "xref_page.js does not hold </script");
 
 constexpr std::string_view page_part(std::size_t from, std::size_t to) {

@@ -97,8 +97,8 @@ std::string cli_usage_text() {
                0);
     fill_lines(out,
                "The legacy command line (rizizazi <library> { /option }) is chosen by a first "
-               "argument that does not begin with - and a letter or --; a library named so is "
-               "reached as .\\-x.",
+               "argument that does not begin with --, nor with - and an ASCII letter or digit; "
+               "a library named so is reached as .\\-x or .\\-0.",
                0);
     return out;
 }

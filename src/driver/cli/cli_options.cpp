@@ -393,7 +393,8 @@ std::optional<std::string> choose_format(const std::vector<given_option>& given,
 bool chooses_cli_command_line(std::string_view first_argument) {
     if (first_argument.size() < 2 || first_argument[0] != '-') return false;
     char second = first_argument[1];
-    return second == '-' || (second >= 'a' && second <= 'z') || (second >= 'A' && second <= 'Z');
+    return second == '-' || (second >= 'a' && second <= 'z') || (second >= 'A' && second <= 'Z') ||
+           (second >= '0' && second <= '9');
 }
 
 parsed_options parse_cli_options(std::span<const std::string_view> arguments) {

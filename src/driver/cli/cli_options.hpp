@@ -46,8 +46,9 @@ struct cli_options {
     std::optional<bool> progress;       // --progress, --no-progress; none: by standard error
 };
 
-// True when the first argument chooses this command line over the legacy one: a "-" followed by
-// a letter or by a second "-".
+// True when the first argument chooses this command line over the legacy one: "--", a "--WORD",
+// or a "-" followed by an ASCII letter or digit (-0, -j4). A library named so is reached on the
+// legacy line through the current directory, as .\-0.
 bool chooses_cli_command_line(std::string_view first_argument);
 
 // The options, or the text of the usage error (without the program name or the hint).

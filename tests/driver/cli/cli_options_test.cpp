@@ -22,15 +22,17 @@ int lines_in(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-// A "-" followed by a letter or a second "-" chooses the second command line.
+// "--", a "--WORD", or a "-" followed by an ASCII letter or digit chooses the second command line.
 TEST(cli_options, chosen_by_the_raw_first_argument_only) {
     struct {
         const char* first;
         bool chosen;
-    } cases[] = {{"--help", true}, {"-h", true},     {"--", true},        {"--x", true},
-                 {"-V", true},     {"-fjson", true}, {"-H", true},        {"-help", true},
-                 {"-", false},     {"-1", false},    {"-.x", false},      {"demo", false},
-                 {"/a", false},    {"lib-x", false}, {"paramin-", false}, {".\\-x", false}};
+    } cases[] = {{"--help", true}, {"-h", true},     {"--", true},     {"--x", true},
+                 {"-V", true},     {"-fjson", true}, {"-H", true},     {"-help", true},
+                 {"-0", true},     {"-1", true},     {"-j4", true},    {"-9x", true},
+                 {"-", false},     {"-.x", false},   {"-_", false},    {"-\xc3\xa9", false},
+                 {"demo", false},  {"/a", false},    {"lib-x", false}, {"paramin-", false},
+                 {".\\-x", false}, {".\\-0", false}};
     for (auto [first, chosen] : cases)
         EXPECT_EQ(chooses_cli_command_line(first), chosen) << first;
 }
