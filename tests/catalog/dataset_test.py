@@ -17,6 +17,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from waiting_process import wait_until_breaks_are_taken
+
 RIZIZAZI, SOURCE, TOOLS = (os.path.abspath(a) for a in sys.argv[1:4])
 EXAMPLES = ["demo.p22", "demo.b22", "demo2.p22"]
 TABLES = ["meta", "files", "modules", "params", "externals", "warnings"]
@@ -237,6 +240,7 @@ class sqlite_database(in_folder):
                              stderr=subprocess.PIPE, env=ENVIRONMENT)
         p.stdin.write(library[:SECOND_ENTRY + 20])  # the walk waits inside the second entry
         p.stdin.flush()
+        wait_until_breaks_are_taken(p)
         time.sleep(0.5)
         p.send_signal(signal.SIGINT)
         self.assertEqual(p.wait(timeout=20), 255)

@@ -17,6 +17,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from waiting_process import wait_until_breaks_are_taken
+
 binary = os.path.abspath(sys.argv[1])
 environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TZ": "UTC", "LC_ALL": "C"}
 
@@ -234,6 +237,7 @@ class break_request(unittest.TestCase):
         self.folder.cleanup()
 
     def interrupt(self, p, arguments):
+        wait_until_breaks_are_taken(p)
         time.sleep(0.3)
         self.assertIsNone(p.poll(), "%s ended before the break came" % arguments)
         p.send_signal(signal.SIGINT)
@@ -317,6 +321,7 @@ class break_request(unittest.TestCase):
                     p = start(arguments + files, self.folder.name, stdout=writer)
                     os.close(writer)
                     writer = None
+                    wait_until_breaks_are_taken(p)
                     time.sleep(0.3)
                     self.assertIsNone(p.poll(), "the output waits for its reader")
                     p.send_signal(signal.SIGINT)

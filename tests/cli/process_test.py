@@ -21,6 +21,9 @@ import time
 import tty
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from waiting_process import wait_until_breaks_are_taken
+
 binary = os.path.abspath(sys.argv[1])
 environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TZ": "UTC", "LC_ALL": "C"}
 end_of_job = b"\r\n--   end of job.\r\n\r\n"
@@ -344,6 +347,7 @@ class break_request(in_temp_dir):
             p = self.start(["big.p22"], stdout=writer, stderr=subprocess.PIPE)
             os.close(writer)
             writer = None
+            wait_until_breaks_are_taken(p)
             time.sleep(0.5)
             p.send_signal(signal.SIGINT)
             self.assertEqual(p.wait(timeout=20), 255)
@@ -411,6 +415,7 @@ class endless_input(in_temp_dir):
     """Input that never ends, as a parameter file and as a library on a stream: a break ends it."""
 
     def expect_break_ends(self, p, errors=b""):
+        wait_until_breaks_are_taken(p)
         time.sleep(0.3)
         self.assertIsNone(p.poll(), "still reading when the break comes")
         p.send_signal(signal.SIGINT)
@@ -838,6 +843,7 @@ class fifo(in_temp_dir):
             with self.subTest(args=args):
                 p = self.start(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE)
+                wait_until_breaks_are_taken(p)
                 time.sleep(0.3)
                 self.assertIsNone(p.poll(), "the open waits for a writer")
                 p.send_signal(signal.SIGINT)
