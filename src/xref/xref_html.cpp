@@ -47,10 +47,16 @@ class script_json {
 
 // The place of `piece` in `text`, or npos. Not string_view::find: libstdc++'s compares an
 // address with nullptr, which g++ takes as no constant expression where the sanitizers keep
-// null-pointer checks.
+// null-pointer checks. Few steps a byte, as clang counts the steps of a constant evaluation.
 constexpr std::size_t place_of(std::string_view text, std::string_view piece) {
-    for (std::size_t at = 0; at + piece.size() <= text.size(); ++at)
-        if (text.substr(at, piece.size()) == piece) return at;
+    const char* bytes = text.data();
+    const char* wanted = piece.data();
+    for (std::size_t at = 0; at + piece.size() <= text.size(); ++at) {
+        std::size_t same = 0;
+        while (same < piece.size() && bytes[at + same] == wanted[same])
+            ++same;
+        if (same == piece.size()) return at;
+    }
     return std::string_view::npos;
 }
 
