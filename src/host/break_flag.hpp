@@ -30,6 +30,9 @@ class ending_signals {
     // Where the break came from one of these signals, ends the process by it with its default
     // action (a shell sees 128+N), once the run has cleaned up; otherwise returns.
     void end_by_signal();
+    // For a run whose output is in place: the signals stay taken until the process ends, so one
+    // that comes from now on is let go and the run ends with its own status, never as cut.
+    void keep_to_the_end();
 
   private:
     struct saved;

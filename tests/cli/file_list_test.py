@@ -110,7 +110,9 @@ class streams(in_temp_dir):
                 writer = self.feed("ff.p22", small_entry("ONE"))
                 result = subprocess.run(
                     [strace, "-f", "-qq", "-e", "trace=open,openat", "-o", "opens", binary] +
-                    args + ["ff.p22"], cwd=self.dir, env=environment, capture_output=True,
+                    args + ["ff.p22"], cwd=self.dir, capture_output=True,
+                    # A sanitizer build's leak check cannot run under ptrace.
+                    env=dict(environment, ASAN_OPTIONS="detect_leaks=0"),
                     timeout=20, stdin=subprocess.DEVNULL)
                 self.assertEqual(writer.wait(timeout=10), 0)
                 self.assertIn(result.returncode, (0, 1), result.stderr)

@@ -6,7 +6,7 @@ leaves either the whole new file or the old one, and never a temporary beside it
 killed run left goes with the next run. A replaced database goes with its old journal and WAL, and
 a reader of the old one keeps its data. The syncs, seen through strace.
 
-Usage: output_file_test.py RIZIZAZI
+Usage: output_file_test.py RIZIZAZI [GROUP...]
 RIZIZAZI_FAILING_ALLOCATION_BUILD names the tool built with an allocator that fails from the N-th
 request on; RIZIZAZI_SANITIZED says the tool cannot run under an address-space limit."""
 import os
@@ -26,6 +26,9 @@ import unittest
 
 RIZIZAZI = os.path.abspath(sys.argv[1])
 ENVIRONMENT = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TZ": "UTC", "LC_ALL": "C"}
+# For a run traced by strace or short of threads: a sanitizer build's leak check can run neither
+# under ptrace nor without a thread of its own, and would fail the run for that alone.
+NO_LEAK_CHECK = dict(ENVIRONMENT, ASAN_OPTIONS="detect_leaks=0")
 
 
 def word(value):
@@ -366,7 +369,9 @@ class limits(in_folder):
                 one = self.run_here("-j1", format, *files)
                 self.write("out", b"old")
                 os.chmod(self.path("out"), 0o666)
-                done = self.run_here("-j4", "-o", "out", format, *files, preexec_fn=preexec)
+                done = subprocess.run([RIZIZAZI, "-j4", "-o", "out", format, *files],
+                                      cwd=self.folder.name, capture_output=True, env=NO_LEAK_CHECK,
+                                      timeout=120, preexec_fn=preexec)
                 self.assertEqual(done.returncode, one.returncode, done.stderr)
                 self.assertEqual(done.stderr, one.stderr)
                 self.assertEqual(self.read("out"), one.stdout)
@@ -527,7 +532,7 @@ class replaced_database(in_folder):
         done = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e", "trace=open,openat",
                                RIZIZAZI, "--format=sqlite", "-o", "cat.db", "big.p22"],
                               cwd=self.folder.name, capture_output=True,
-                              env=dict(ENVIRONMENT, TMPDIR=scratch.name), timeout=120)
+                              env=dict(NO_LEAK_CHECK, TMPDIR=scratch.name), timeout=120)
         if done.returncode != 0 and not os.path.exists(log):
             self.skipTest("strace cannot trace here")
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -612,7 +617,7 @@ class syncs(in_folder):
         done = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e",
                                "trace=fsync,fdatasync,rename,renameat,renameat2",
                                RIZIZAZI, *arguments], cwd=self.folder.name, capture_output=True,
-                              env=ENVIRONMENT, timeout=120)
+                              env=NO_LEAK_CHECK, timeout=120)
         if done.returncode != 0 and not os.path.exists(log):
             self.skipTest("strace cannot trace here")
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -641,4 +646,4 @@ class syncs(in_folder):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]], verbosity=1)
+    unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=1)

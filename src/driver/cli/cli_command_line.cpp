@@ -222,6 +222,9 @@ int run_files(cli_host& io, const cli_options& options, const std::vector<listed
     int status = run_files_to_output(io, options, files);
     // Every temporary is gone and every line said: a signal that cut the run ends the process.
     if (taken && status == status_break) taken->end_by_signal();
+    // Otherwise the output is in place, or was never to be: a signal that comes as the process
+    // ends no longer cuts the run.
+    if (taken) taken->keep_to_the_end();
     return status;
 }
 } // namespace

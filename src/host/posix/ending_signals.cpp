@@ -27,6 +27,7 @@ struct ending_signals::saved {
     struct sigaction old[std::size(taken_signals)]{};
     bool taken[std::size(taken_signals)]{};
     struct sigaction old_file_size {};
+    bool kept = false;
 };
 
 ending_signals::ending_signals() : saved_(std::make_unique<saved>()) {
@@ -42,6 +43,7 @@ ending_signals::ending_signals() : saved_(std::make_unique<saved>()) {
 }
 
 ending_signals::~ending_signals() {
+    if (saved_->kept) return;
     for (std::size_t i = 0; i < std::size(taken_signals); ++i)
         if (saved_->taken[i]) sigaction(taken_signals[i], &saved_->old[i], nullptr);
     sigaction(SIGXFSZ, &saved_->old_file_size, nullptr);
@@ -59,6 +61,10 @@ void ending_signals::end_by_signal() {
     raise(number);
     // Each of these signals ends the process by default; should the system say otherwise, the
     // run ends with its own status.
+}
+
+void ending_signals::keep_to_the_end() {
+    saved_->kept = true;
 }
 
 break_hold::break_hold() {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,16 +66,18 @@ std::vector<std::string> names_in(int folder) {
     std::vector<std::string> names;
     int copy = dup(folder);
     if (copy < 0) return names;
-    DIR* dir = fdopendir(copy);
-    if (dir == nullptr) {
+    DIR* opened = fdopendir(copy);
+    if (opened == nullptr) {
         close(copy);
         return names;
     }
-    while (dirent* entry = readdir(dir)) {
+    // Closed however the walk ends: a name that memory cannot be had for ends it by a throw.
+    auto close_dir = [](DIR* dir) { closedir(dir); };
+    std::unique_ptr<DIR, decltype(close_dir)> dir(opened, close_dir);
+    while (dirent* entry = readdir(dir.get())) {
         std::string name = entry->d_name;
         if (name != "." && name != "..") names.push_back(std::move(name));
     }
-    closedir(dir);
     return names;
 }
 

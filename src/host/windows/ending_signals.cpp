@@ -17,18 +17,25 @@ BOOL WINAPI on_ending_event(DWORD event) {
 }
 } // namespace
 
-struct ending_signals::saved {};
+struct ending_signals::saved {
+    bool kept = false;
+};
 
 ending_signals::ending_signals() : saved_(std::make_unique<saved>()) {
     SetConsoleCtrlHandler(on_ending_event, TRUE);
 }
 
 ending_signals::~ending_signals() {
+    if (saved_->kept) return;
     SetConsoleCtrlHandler(on_ending_event, FALSE);
 }
 
 // The process ends with the run's status (255): Windows has no signal to end it by.
 void ending_signals::end_by_signal() {}
+
+void ending_signals::keep_to_the_end() {
+    saved_->kept = true;
+}
 
 // A break asked for on the console's handler thread is only looked at: the rename it might follow
 // is one call, after which the run takes no break as its status.
