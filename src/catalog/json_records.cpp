@@ -359,11 +359,11 @@ char* put_raw(char* at, const catalog_module& m) {
     return put_members<warnings_place + 1, module_members.size()>(at, m);
 }
 
-// A raw word's key: ,"name": behind the word before it, the first behind the record's brace.
-template <const auto& rows, std::size_t i, char before> constexpr auto word_key() {
+// A raw word's key: ,"name": behind the word before it, the table's first behind `first`.
+template <const auto& rows, std::size_t i, char first> constexpr auto word_key() {
     constexpr std::string_view name = std::get<i>(rows).name;
     member_key<name.size() + 4> key;
-    key.text[0] = before;
+    key.text[0] = i == 0 ? first : ',';
     key.text[1] = '"';
     for (std::size_t c = 0; c < name.size(); ++c)
         key.text[2 + c] = name[c];
@@ -372,22 +372,23 @@ template <const auto& rows, std::size_t i, char before> constexpr auto word_key(
     return key;
 }
 
-// The words of one table with their keys, the first key behind `first`; null for a word that a
-// SUM entry does not hold where the entry is one.
-template <const auto& rows, char first, class record, std::size_t... i>
+// One word of a table with its key; null for a word that a SUM entry does not hold where the
+// entry is one.
+template <const auto& rows, std::size_t place, char first, class record>
+[[gnu::always_inline]] inline char* put_word(char* at, const record& r, bool named) {
+    constexpr auto& row = std::get<place>(rows);
+    static constexpr auto key = word_key<rows, place, first>();
+    std::memcpy(at, key.text, key.length);
+    at += key.length;
+    if (!row.held_by_sum && !named) return put_fixed(at, "null");
+    return put_unsigned(at, std::uint16_t{row.of(r)});
+}
+
+// The words of one table with their keys, the first key behind `first`.
+template <const auto& rows, char first, class record, std::size_t... place>
 [[gnu::always_inline]] inline char* put_words(char* at, const record& r, bool named,
-                                              std::index_sequence<i...>) {
-    auto put_word = [&]<std::size_t place>(std::integral_constant<std::size_t, place>) {
-        constexpr auto& row = std::get<place>(rows);
-        static constexpr auto key = word_key < rows, place, place == 0 ? first : ',' > ();
-        std::memcpy(at, key.text, key.length);
-        at += key.length;
-        if (row.held_by_sum || named)
-            at = put_unsigned(at, std::uint16_t{row.of(r)});
-        else
-            at = put_fixed(at, "null");
-    };
-    (put_word(std::integral_constant<std::size_t, i>{}), ...);
+                                              std::index_sequence<place...>) {
+    ((at = put_word<rows, place, first>(at, r, named)), ...);
     return at;
 }
 

@@ -87,6 +87,36 @@ template <class table, class visit> constexpr void each_word_row(const table& ro
     std::apply([&](const auto&... row) { (v(row), ...); }, rows);
 }
 
+// Whether the rows and the name cover each bit of the fixed descriptor exactly once, the rows a
+// SUM entry holds its first ten bytes, the others the bytes behind the name: a word left out of
+// the table, or two rows over one bit, would be a word that no output shows or one shown twice.
+constexpr bool words_cover_descriptor() {
+    unsigned char bits_of[fixed_descriptor_length]{};
+    bool whole = true;
+    auto cover = [&](std::size_t at, unsigned mask) {
+        whole = whole && (bits_of[at] & mask) == 0;
+        bits_of[at] = static_cast<unsigned char>(bits_of[at] | mask);
+    };
+    each_word_row(descriptor_words, [&](const auto& row) {
+        std::size_t width = sizeof(row.of(module_descriptor{}));
+        whole = whole && row.held_by_sum == (row.at + width <= sum_descriptor_length) &&
+                row.at + width <= fixed_descriptor_length;
+        if (!whole) return;
+        if (width == 2) {
+            cover(row.at, 0xFF);
+            cover(row.at + 1u, 0xFF);
+        } else {
+            cover(row.at, ((1u << row.bits) - 1) << row.low_bit);
+        }
+    });
+    for (std::size_t at = descriptor_name_at; at < descriptor_name_at + 12; ++at)
+        cover(at, 0xFF);
+    for (unsigned char bits : bits_of)
+        whole = whole && bits == 0xFF;
+    return whole;
+}
+static_assert(words_cover_descriptor());
+
 // The raw words of an entry, descriptor then object stamp, each handed to
 // `word(name, value, held)`: `held` is false for a word that a SUM entry does not hold.
 template <class visitor>
