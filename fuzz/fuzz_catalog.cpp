@@ -25,11 +25,6 @@ class string_sink final : public output_sink {
     std::string text;
 };
 
-class no_keys final : public key_source {
-  public:
-    int next_key() override { return key_end_of_input; }
-};
-
 [[noreturn]] void broken(const char* what, std::string_view detail) {
     std::fprintf(stderr, "broken property: %s\n%.*s\n", what, static_cast<int>(detail.size()),
                  detail.data());

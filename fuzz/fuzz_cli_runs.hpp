@@ -47,11 +47,6 @@ class failing_sink final : public output_sink {
     std::size_t room_;
 };
 
-class no_keys final : public key_source {
-  public:
-    int next_key() override { return key_end_of_input; }
-};
-
 struct cli_outcome {
     int status = 0;
     std::string out, err;

@@ -25,7 +25,7 @@ static_assert(places_are_whole<field_record::file, in_json_end>());
 static_assert(places_are_whole<field_record::module>());
 
 bool named(const catalog_module& m) {
-    return m.entry.d.work != work_sum;
+    return !is_sum(m.entry.d.work);
 }
 
 // A descriptor's number as a field: none for a SUM entry, which does not hold it.
@@ -138,8 +138,7 @@ field_value object(const catalog_module& m) {
     return optional_text(stamp_text(words.date, words.time));
 }
 field_value time_mark_ok(const catalog_module& m) {
-    return field_value::boolean(m.entry.d.work == work_data ||
-                                time_mark_of(m.stamp.object_time) == valid_time_mark);
+    return field_value::boolean(time_mark_valid(m));
 }
 field_value version(const catalog_module& m) {
     const module_descriptor& d = m.entry.d;

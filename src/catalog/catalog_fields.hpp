@@ -7,6 +7,7 @@
 #include "catalog/catalog_walk.hpp"
 #include "catalog/catalog_writer.hpp"
 #include "catalog/field_value.hpp"
+#include "library/descriptor_words.hpp"
 #include "library/module_kind.hpp"
 
 // Every field of the catalog's file and module records, declared once: the writers lay out what
@@ -70,29 +71,7 @@ struct catalog_field {
 // The descriptor's words as stored, in their order, each handed to `word(name, value, held)`:
 // `held` is false for a word that a SUM entry does not hold (it holds only the first five).
 template <class visitor> void visit_raw_words(const catalog_module& m, visitor&& word) {
-    const module_descriptor& d = m.entry.d;
-    const bool named = d.work != work_sum;
-    word("des_length", d.des_length, true);
-    word("pages", d.pages, true);
-    word("pagesize", d.pagesize, true);
-    word("last", d.last, true);
-    word("work", d.work, true);
-    word("entry_aux", d.entry_aux, named);
-    word("entry", d.entry, named);
-    word("except_aux", d.except_aux, named);
-    word("except", d.except, named);
-    word("appetit", d.appetit, named);
-    word("offset", d.offset, named);
-    word("source_date", d.source_date, named);
-    word("source_time", d.source_time, named);
-    word("version_major", d.version_major, named);
-    word("version_minor", d.version_minor, named);
-    word("compiler_id", d.compiler_id, named);
-    word("release_major", d.release_major, named);
-    word("release_minor", d.release_minor, named);
-    word("nparams", d.nparams, named);
-    word("object_date", m.stamp.object_date, true);
-    word("object_time", m.stamp.object_time, true);
+    visit_descriptor_words(m.entry.d, m.stamp, word);
 }
 
 // The decodings, one a field.

@@ -95,19 +95,19 @@ void stamp_warnings(std::vector<std::string>& warnings, std::string_view stamp, 
 
 void date_warnings(catalog_module& m) {
     const module_descriptor& d = m.entry.d;
-    if (d.work != work_sum) stamp_warnings(m.warnings, "source", d.source_date, d.source_time);
+    if (!is_sum(d.work)) stamp_warnings(m.warnings, "source", d.source_date, d.source_time);
     stamp_words object = object_words(m);
     stamp_warnings(m.warnings, "object", object.date, object.time);
 }
 
 bool params_reachable(const module_descriptor& d) {
-    return d.work != 0 && d.nparams <= max_params &&
+    return !is_sum(d.work) && d.nparams <= max_params &&
            d.des_length >= fixed_descriptor_length + 4u * d.nparams;
 }
 
 void read_module(library_cursor& cursor, catalog_module& m, digest_path path) {
     const module_descriptor& d = m.entry.d;
-    if (d.work != 0) {
+    if (!is_sum(d.work)) {
         m.params_read = params_reachable(d);
         if (m.params_read) read_params(cursor, d, m.params);
         go_to_code_area(cursor, m.entry);

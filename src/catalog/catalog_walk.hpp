@@ -34,6 +34,11 @@ inline stamp_words object_words(const catalog_module& m) {
     if (m.entry.d.work == work_data) return {m.entry.d.entry_aux, m.entry.d.entry};
     return {m.stamp.object_date, m.stamp.object_time};
 }
+// Whether the object time carries the valid time mark; a DATA module's entry words have none to
+// carry, and count as marked.
+inline bool time_mark_valid(const catalog_module& m) {
+    return m.entry.d.work == work_data || time_mark_of(m.stamp.object_time) == valid_time_mark;
+}
 
 // Why a file could not be read whole, as the legacy program would end on it.
 struct catalog_error {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,6 +16,7 @@
 
 #include "catalog/catalog_fields.hpp"
 #include "catalog/field_texts.hpp"
+#include "library/descriptor_words.hpp"
 #include "library/module_kind.hpp"
 #include "library/param_code.hpp"
 #include "text/format.hpp"
@@ -189,10 +192,6 @@ char* put_params(char* at, const catalog_module& m) {
     return at;
 }
 
-bool time_mark_ok(const catalog_module& m) {
-    return m.entry.d.work == work_data || time_mark_of(m.stamp.object_time) == valid_time_mark;
-}
-
 // The kind words and the compiler names as JSON strings.
 constexpr auto quoted_kinds = padded_table(kind_names, true);
 constexpr auto quoted_compilers = padded_table(compiler_names, true);
@@ -248,7 +247,7 @@ template <std::size_t place>
 [[gnu::always_inline]] inline char* put_member_value(char* at, const catalog_module& m) {
     constexpr const catalog_field& field = *module_members[place];
     const module_descriptor& d = m.entry.d;
-    bool named = d.work != work_sum;
+    bool named = !is_sum(d.work);
     if constexpr (field.name == "entry_start") {
         return put_decimal(at, m.entry.entry_start);
     } else if constexpr (field.name == "kind") {
@@ -272,7 +271,7 @@ template <std::size_t place>
         stamp_words words = object_words(m);
         return put_stamp(at, words.date, words.time);
     } else if constexpr (field.name == "time_mark_ok") {
-        return time_mark_ok(m) ? put_fixed(at, "true") : put_fixed(at, "false");
+        return time_mark_valid(m) ? put_fixed(at, "true") : put_fixed(at, "false");
     } else if constexpr (field.name == "version") {
         return named ? put_point_number(at, d.version_major, d.version_minor)
                      : put_fixed(at, "null");
@@ -360,60 +359,46 @@ char* put_raw(char* at, const catalog_module& m) {
     return put_members<warnings_place + 1, module_members.size()>(at, m);
 }
 
-// Every descriptor word under its own name; a SUM entry holds only the first five, and null for
-// the words from entry_aux to nparams.
+// A raw word's key: ,"name": behind the word before it, the table's first behind `first`.
+template <const auto& rows, std::size_t i, char first> constexpr auto word_key() {
+    constexpr std::string_view name = std::get<i>(rows).name;
+    member_key<name.size() + 4> key;
+    key.text[0] = i == 0 ? first : ',';
+    key.text[1] = '"';
+    for (std::size_t c = 0; c < name.size(); ++c)
+        key.text[2 + c] = name[c];
+    key.text[name.size() + 2] = '"';
+    key.text[name.size() + 3] = ':';
+    return key;
+}
+
+// One word of a table with its key; null for a word that a SUM entry does not hold where the
+// entry is one.
+template <const auto& rows, std::size_t place, char first, class record>
+[[gnu::always_inline]] inline char* put_word(char* at, const record& r, bool named) {
+    constexpr auto& row = std::get<place>(rows);
+    static constexpr auto key = word_key<rows, place, first>();
+    std::memcpy(at, key.text, key.length);
+    at += key.length;
+    if (!row.held_by_sum && !named) return put_fixed(at, "null");
+    return put_unsigned(at, std::uint16_t{row.of(r)});
+}
+
+// The words of one table with their keys, the first key behind `first`.
+template <const auto& rows, char first, class record, std::size_t... place>
+[[gnu::always_inline]] inline char* put_words(char* at, const record& r, bool named,
+                                              std::index_sequence<place...>) {
+    ((at = put_word<rows, place, first>(at, r, named)), ...);
+    return at;
+}
+
+// Every descriptor word under its own name, then the object stamp's.
 char* put_raw_words(char* at, const catalog_module& m) {
-    const module_descriptor& d = m.entry.d;
-    bool named = d.work != work_sum;
-    auto word = [&at](std::uint16_t value) { at = put_unsigned(at, value); };
-    auto named_word = [&](std::uint16_t value) {
-        if (named)
-            word(value);
-        else
-            at = put_fixed(at, "null");
-    };
-    at = put_fixed(at, "{\"des_length\":");
-    word(d.des_length);
-    at = put_fixed(at, ",\"pages\":");
-    word(d.pages);
-    at = put_fixed(at, ",\"pagesize\":");
-    word(d.pagesize);
-    at = put_fixed(at, ",\"last\":");
-    word(d.last);
-    at = put_fixed(at, ",\"work\":");
-    word(d.work);
-    at = put_fixed(at, ",\"entry_aux\":");
-    named_word(d.entry_aux);
-    at = put_fixed(at, ",\"entry\":");
-    named_word(d.entry);
-    at = put_fixed(at, ",\"except_aux\":");
-    named_word(d.except_aux);
-    at = put_fixed(at, ",\"except\":");
-    named_word(d.except);
-    at = put_fixed(at, ",\"appetit\":");
-    named_word(d.appetit);
-    at = put_fixed(at, ",\"offset\":");
-    named_word(d.offset);
-    at = put_fixed(at, ",\"source_date\":");
-    named_word(d.source_date);
-    at = put_fixed(at, ",\"source_time\":");
-    named_word(d.source_time);
-    at = put_fixed(at, ",\"version_major\":");
-    named_word(d.version_major);
-    at = put_fixed(at, ",\"version_minor\":");
-    named_word(d.version_minor);
-    at = put_fixed(at, ",\"compiler_id\":");
-    named_word(d.compiler_id);
-    at = put_fixed(at, ",\"release_major\":");
-    named_word(d.release_major);
-    at = put_fixed(at, ",\"release_minor\":");
-    named_word(d.release_minor);
-    at = put_fixed(at, ",\"nparams\":");
-    named_word(d.nparams);
-    at = put_fixed(at, ",\"object_date\":");
-    word(m.stamp.object_date);
-    at = put_fixed(at, ",\"object_time\":");
-    word(m.stamp.object_time);
+    bool named = !is_sum(m.entry.d.work);
+    at = put_words<descriptor_words, '{'>(at, m.entry.d, named,
+                                          std::make_index_sequence<descriptor_word_count>{});
+    at = put_words<object_stamp_words, ','>(at, m.stamp, named,
+                                            std::make_index_sequence<object_stamp_word_count>{});
     *at++ = '}';
     return at;
 }

@@ -7,11 +7,9 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#include "diff/var_number.hpp"
+#include "library/descriptor_words.hpp"
 #include "text/format.hpp"
-
-// A member added to the module record is to be packed here, or the comparison would miss it.
-static_assert(sizeof(catalog_module) == 288, "a new member of the module record is to be packed");
-static_assert(sizeof(module_descriptor) == 46, "a new descriptor field is to be packed");
 
 namespace {
 
@@ -38,65 +36,17 @@ const unsigned char* no_code_digest() {
     return digest.bytes;
 }
 
-// The descriptor's fields in file order, every one of them, so that packing and unpacking name
-// each field once. The first five are the whole of a SUM entry's.
-template <typename descriptor, typename visit> void each_field(descriptor& d, visit&& f) {
-    f(d.des_length), f(d.pages), f(d.pagesize), f(d.last), f(d.work);
-    f(d.name), f(d.entry_aux), f(d.entry), f(d.except_aux), f(d.except), f(d.appetit);
-    f(d.offset), f(d.source_date), f(d.source_time), f(d.version_major), f(d.version_minor);
-    f(d.compiler_id), f(d.release_major), f(d.release_minor), f(d.nparams);
-}
-constexpr int short_fields = 5;
-constexpr int all_fields = 20;
-
-// The descriptor's fields packed with no padding between them.
-struct packed_descriptor {
-    unsigned char bytes[45];
-    std::size_t size = 0;
-};
-static_assert(sizeof packed_descriptor::bytes == 5 * 2 + 12 + 8 * 2 + 5 + 2);
-
-// The first `count` fields of the descriptor, each as its bytes.
-packed_descriptor pack_descriptor(const module_descriptor& d, int count) {
-    packed_descriptor p;
-    int at = 0;
-    each_field(d, [&](const auto& field) {
-        if (at++ >= count) return;
-        std::memcpy(p.bytes + p.size, &field, sizeof field);
-        p.size += sizeof field;
-    });
-    return p;
-}
-
-// True when the descriptor past its first five fields is as the reader leaves a SUM entry's.
+// True when the descriptor past the words a SUM entry holds is as the reader leaves a SUM
+// entry's: every other word 0, the name empty.
 bool short_form(const module_descriptor& d) {
-    module_descriptor cleared;
-    cleared.des_length = d.des_length;
-    cleared.pages = d.pages;
-    cleared.pagesize = d.pagesize;
-    cleared.last = d.last;
-    cleared.work = d.work;
-    packed_descriptor mine = pack_descriptor(d, all_fields),
-                      theirs = pack_descriptor(cleared, all_fields);
-    return std::memcmp(mine.bytes, theirs.bytes, mine.size) == 0;
+    bool cleared = std::memcmp(d.name, module_descriptor{}.name, sizeof d.name) == 0;
+    each_word_row(descriptor_words, [&](const auto& row) {
+        if (!row.held_by_sum) cleared = cleared && row.of(d) == 0;
+    });
+    return cleared;
 }
 
 constexpr unsigned char padded_name = 0x80; // the name's bytes follow, then '#' to the 12th
-
-// A number in 7-bit groups, the lowest first, each but the last with its top bit set.
-void put_number(std::vector<unsigned char>& out, std::uint64_t value) {
-    for (; value >= 0x80; value >>= 7)
-        out.push_back(static_cast<unsigned char>(value | 0x80));
-    out.push_back(static_cast<unsigned char>(value));
-}
-std::uint64_t take_number(const unsigned char*& at) {
-    std::uint64_t value = 0;
-    for (int shift = 0;; shift += 7) {
-        unsigned char byte = *at++;
-        value |= std::uint64_t{byte & 0x7Fu} << shift;
-        if (byte < 0x80) return value;
-    }
-}
 
 void put(std::vector<unsigned char>& out, const void* bytes, std::size_t length) {
     std::size_t at = out.size();
@@ -119,14 +69,15 @@ void put_name(std::vector<unsigned char>& out, const char (&field)[12]) {
 
 struct reader {
     const unsigned char* at;
+    // The words a SUM entry holds, then, for a whole descriptor, the name and the other words.
     void descriptor(module_descriptor& d, bool whole) {
-        int count = 0;
-        each_field(d, [&](auto& field) {
-            if (count++ >= (whole ? all_fields : short_fields)) return;
-            if constexpr (std::is_array_v<std::remove_reference_t<decltype(field)>>)
-                name(field);
-            else
-                get(&field, sizeof field);
+        each_word_row(descriptor_words, [&](const auto& row) {
+            if (row.held_by_sum) get(&(d.*row.member), sizeof(d.*row.member));
+        });
+        if (!whole) return;
+        name(d.name);
+        each_word_row(descriptor_words, [&](const auto& row) {
+            if (!row.held_by_sum) get(&(d.*row.member), sizeof(d.*row.member));
         });
     }
     void name(char (&field)[12]) {
@@ -153,15 +104,16 @@ struct reader {
         return v;
     }
 };
-// The descriptor's first `count` fields as a record holds them.
-void put_descriptor(std::vector<unsigned char>& out, const module_descriptor& d, int count) {
-    int at = 0;
-    each_field(d, [&](const auto& field) {
-        if (at++ >= count) return;
-        if constexpr (std::is_array_v<std::remove_reference_t<decltype(field)>>)
-            put_name(out, field);
-        else
-            put_value(out, field);
+// The descriptor as a record holds it: the words a SUM entry holds, then, where `whole`, the name
+// and the other words, in file order.
+void put_descriptor(std::vector<unsigned char>& out, const module_descriptor& d, bool whole) {
+    each_word_row(descriptor_words, [&](const auto& row) {
+        if (row.held_by_sum) put_value(out, d.*row.member);
+    });
+    if (!whole) return;
+    put_name(out, d.name);
+    each_word_row(descriptor_words, [&](const auto& row) {
+        if (!row.held_by_sum) put_value(out, d.*row.member);
     });
 }
 } // namespace
@@ -190,7 +142,7 @@ void diff_entries::add(const catalog_module& m) {
         (m.warnings.empty() ? 0 : has_warnings) | (m.entry_digest_known ? has_entry_digest : 0) |
         (list != warning_lists::none ? shared_warnings : 0));
     put_value(out, flags);
-    put_descriptor(out, d, whole ? all_fields : short_fields);
+    put_descriptor(out, d, whole);
     put_value(out, m.stamp);
     if (digest) put(out, m.code_digest, sizeof m.code_digest);
     if (m.entry_digest_known) put(out, m.entry_digest, sizeof m.entry_digest);
@@ -209,13 +161,13 @@ void diff_entries::add(const catalog_module& m) {
         }
     }
     if (list != warning_lists::none)
-        put_number(out, list);
+        put_var_number(out, list);
     else if (!m.warnings.empty())
         put(out, list_scratch_.data(), list_scratch_.size());
     std::vector<unsigned char>& head = head_scratch_;
     head.clear();
-    put_number(head, out.size());
-    put_number(head, static_cast<std::uint64_t>(m.entry.entry_start));
+    put_var_number(head, out.size());
+    put_var_number(head, static_cast<std::uint64_t>(m.entry.entry_start));
     unsigned char* at = arena_.room(head.size() + out.size());
     std::memcpy(at, head.data(), head.size());
     std::memcpy(at + head.size(), out.data(), out.size());
@@ -231,8 +183,8 @@ struct record_head {
 };
 record_head head_of(const unsigned char* at) {
     record_head head{};
-    head.length = take_number(at);
-    head.entry_start = static_cast<std::int64_t>(take_number(at));
+    head.length = take_var_number(at);
+    head.entry_start = static_cast<std::int64_t>(take_var_number(at));
     head.body = at;
     return head;
 }
@@ -291,7 +243,7 @@ void diff_entries::load(std::size_t index, catalog_module& m) const {
     }
     m.warnings.clear();
     if (flags & shared_warnings) {
-        std::string_view list = lists_->packed(static_cast<std::uint32_t>(take_number(r.at)));
+        std::string_view list = lists_->packed(static_cast<std::uint32_t>(take_var_number(r.at)));
         reader{reinterpret_cast<const unsigned char*>(list.data())}.warnings(m.warnings);
     } else if (flags & has_warnings) {
         r.warnings(m.warnings);

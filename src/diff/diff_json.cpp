@@ -70,7 +70,7 @@ class diff_json final : public diff_layout {
     }
     void string(std::string_view text) { w_.text(text); }
     void module_name_value(const module_descriptor& d) {
-        if (d.work == work_sum)
+        if (is_sum(d.work))
             w_.Null();
         else
             string(byte_text(name_text(d.name)));

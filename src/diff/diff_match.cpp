@@ -30,7 +30,7 @@ std::vector<module_key> keys_of(const diff_modules& modules, std::size_t& sums) 
     sums = 0;
     for (std::uint32_t i = 0; i < modules.size(); ++i) {
         module_descriptor d = modules.descriptor(i);
-        if (d.work == work_sum)
+        if (is_sum(d.work))
             ++sums;
         else
             keys.push_back({name_words(d), i});
@@ -41,8 +41,8 @@ std::vector<module_key> keys_of(const diff_modules& modules, std::size_t& sums) 
     return keys;
 }
 
-bool is_sum(const diff_modules& modules, std::size_t index) {
-    return modules.descriptor(index).work == work_sum;
+bool sum_at(const diff_modules& modules, std::size_t index) {
+    return is_sum(modules.descriptor(index).work);
 }
 } // namespace
 
@@ -73,19 +73,19 @@ module_matching match_modules(const diff_modules& old_modules, const diff_module
     // again rather than by keeping a list of either.
     std::size_t o = 0, n = 0;
     for (std::size_t pairs = std::min(old_sums, new_sums); pairs > 0; --pairs, ++o, ++n) {
-        while (!is_sum(old_modules, o))
+        while (!sum_at(old_modules, o))
             ++o;
-        while (!is_sum(new_modules, n))
+        while (!sum_at(new_modules, n))
             ++n;
         result.matched.push_back({static_cast<std::uint32_t>(o), static_cast<std::uint32_t>(n)});
     }
     for (; old_sums > new_sums; ++o)
-        if (is_sum(old_modules, o)) {
+        if (sum_at(old_modules, o)) {
             result.removed.push_back(static_cast<std::uint32_t>(o));
             --old_sums;
         }
     for (; new_sums > old_sums; ++n)
-        if (is_sum(new_modules, n)) {
+        if (sum_at(new_modules, n)) {
             result.added.push_back(static_cast<std::uint32_t>(n));
             --new_sums;
         }

@@ -104,8 +104,8 @@ class diff_text final : public diff_layout {
         if (shown.size() + 1 < name_width) out_.blanks(name_width - shown.size() - 1);
     }
     void module_name_column(const module_descriptor& d) {
-        name_column(d.work == work_sum ? std::string("(SUM)")
-                                       : shown_name(name_text(d.name), out_.file_text_filter()));
+        name_column(is_sum(d.work) ? std::string("(SUM)")
+                                   : shown_name(name_text(d.name), out_.file_text_filter()));
     }
     void place_line(char sign, const module_descriptor& d, std::int64_t entry_start) {
         put(std::string_view(&sign, 1));

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "diff/var_number.hpp"
+
 namespace {
 enum value_tag : unsigned char {
     tag_null,
@@ -14,12 +16,6 @@ enum value_tag : unsigned char {
     tag_end, // closes a list; a record closes with a name length of 0
 };
 
-void put_number(std::vector<unsigned char>& out, std::uint64_t n) {
-    for (; n >= 0x80; n >>= 7)
-        out.push_back(static_cast<unsigned char>(n | 0x80));
-    out.push_back(static_cast<unsigned char>(n));
-}
-
 // A signed number folded so that small magnitudes of either sign take few bytes.
 std::uint64_t folded(std::int64_t n) {
     return (static_cast<std::uint64_t>(n) << 1) ^ static_cast<std::uint64_t>(n >> 63);
@@ -30,14 +26,7 @@ std::int64_t unfolded(std::uint64_t n) {
 
 struct byte_reader {
     const unsigned char* at;
-    std::uint64_t number() {
-        std::uint64_t n = 0;
-        for (int shift = 0;; shift += 7) {
-            unsigned char b = *at++;
-            n |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-            if (!(b & 0x80)) return n;
-        }
-    }
+    std::uint64_t number() { return take_var_number(at); }
     std::string_view text(std::size_t length) {
         std::string_view s(reinterpret_cast<const char*>(at), length);
         at += length;
@@ -51,18 +40,18 @@ void value_packer::null() {
 }
 void value_packer::integer(std::int64_t n) {
     out_.push_back(tag_integer);
-    put_number(out_, folded(n));
+    put_var_number(out_, folded(n));
 }
 void value_packer::text(std::string_view s) {
     out_.push_back(tag_text);
-    put_number(out_, s.size());
+    put_var_number(out_, s.size());
     out_.insert(out_.end(), s.begin(), s.end());
 }
 void value_packer::boolean(bool b) {
     out_.push_back(b ? tag_true : tag_false);
 }
 void value_packer::key(std::string_view name) {
-    put_number(out_, name.size() + 1);
+    put_var_number(out_, name.size() + 1);
     out_.insert(out_.end(), name.begin(), name.end());
 }
 void value_packer::open(bool record) {

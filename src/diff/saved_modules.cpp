@@ -2,23 +2,10 @@
 
 #include <cstring>
 
+#include "diff/var_number.hpp"
 #include "library/module_kind.hpp"
 
 namespace {
-void put_number(std::vector<unsigned char>& out, std::uint64_t n) {
-    for (; n >= 0x80; n >>= 7)
-        out.push_back(static_cast<unsigned char>(n | 0x80));
-    out.push_back(static_cast<unsigned char>(n));
-}
-std::uint64_t take_number(const unsigned char*& at) {
-    std::uint64_t n = 0;
-    for (int shift = 0;; shift += 7) {
-        unsigned char b = *at++;
-        n |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-        if (!(b & 0x80)) return n;
-    }
-}
-
 // The record: entry start, then the name's length (0xFF for a SUM entry) and bytes, then the
 // number of members and each member's place, length and packed value.
 struct record_head {
@@ -47,7 +34,7 @@ void saved_modules::add(const saved_module& m) {
     out.insert(out.end(), start, start + sizeof m.entry_start);
     out.push_back(m.sum ? 0xFF : static_cast<unsigned char>(m.name.size()));
     if (!m.sum) out.insert(out.end(), m.name.begin(), m.name.end());
-    put_number(out, m.count);
+    put_var_number(out, m.count);
     unsigned char* at = arena_.room(out.size() + m.members.size());
     std::memcpy(at, out.data(), out.size());
     if (!m.members.empty()) std::memcpy(at + out.size(), m.members.data(), m.members.size());
@@ -69,9 +56,9 @@ std::int64_t saved_modules::entry_start(std::size_t index) const {
 void saved_modules::members(std::size_t index, packed_members& into) const {
     into.fill({});
     const unsigned char* at = head_of(records_[index]).members;
-    for (std::uint64_t count = take_number(at); count > 0; --count) {
+    for (std::uint64_t count = take_var_number(at); count > 0; --count) {
         unsigned char place = *at++;
-        auto length = static_cast<std::size_t>(take_number(at));
+        auto length = static_cast<std::size_t>(take_var_number(at));
         if (place < into.size()) into[place] = {at, length};
         at += length;
     }

@@ -26,6 +26,11 @@ class key_source {
     virtual ~key_source() = default;
     virtual int next_key() = 0;
 };
+// Keys for a run that waits for none: every wait ends at once.
+class no_keys final : public key_source {
+  public:
+    int next_key() override { return key_end_of_input; }
+};
 
 // Standard output: one large buffer, written out when full, before a key wait and at the end.
 // Text is dropped while an I/O code is pending; a failed write leaves its code pending.

@@ -2,36 +2,25 @@
 
 #include <cstring>
 
+#include "library/descriptor_words.hpp"
+
 namespace {
 bool ends_library(std::uint16_t des_length) {
     return des_length == 0 || des_length > 0x7FFF;
 }
 
-// The fields of a descriptor from its bytes laid out as in the file: the first ten of every
-// entry, the rest only behind a work word that is not 0.
+// The fields of a descriptor from its bytes laid out as in the file: the words a SUM entry holds
+// of every entry, the name and the rest only behind a work word that is not 0.
 void decode_descriptor(const unsigned char* b, module_descriptor& d) {
-    if (word_at(b, 8) == 0) d = module_descriptor{};
-    d.des_length = word_at(b, 0);
-    d.pages = word_at(b, 2);
-    d.pagesize = word_at(b, 4);
-    d.last = word_at(b, 6);
-    d.work = word_at(b, 8);
-    if (d.work == 0) return;
-    std::memcpy(d.name, b + 10, 12);
-    d.entry_aux = word_at(b, 22);
-    d.entry = word_at(b, 24);
-    d.except_aux = word_at(b, 26);
-    d.except = word_at(b, 28);
-    d.appetit = word_at(b, 30);
-    d.offset = word_at(b, 32);
-    d.source_date = word_at(b, 34);
-    d.source_time = word_at(b, 36);
-    d.version_major = b[38];
-    d.version_minor = b[39];
-    d.compiler_id = static_cast<std::uint8_t>(b[40] >> 5);
-    d.release_major = static_cast<std::uint8_t>(b[40] & 0x1F);
-    d.release_minor = b[41];
-    d.nparams = word_at(b, 42);
+    if (is_sum(word_at(b, 8))) d = module_descriptor{};
+    each_word_row(descriptor_words, [&](const auto& row) {
+        if (row.held_by_sum) d.*row.member = row.from(b);
+    });
+    if (is_sum(d.work)) return;
+    std::memcpy(d.name, b + descriptor_name_at, sizeof d.name);
+    each_word_row(descriptor_words, [&](const auto& row) {
+        if (!row.held_by_sum) d.*row.member = row.from(b);
+    });
 }
 } // namespace
 
@@ -57,8 +46,8 @@ bool read_entry(library_cursor& cursor, module_entry& entry) {
             cursor_bytes::consume(cursor, 2);
             return no_entry(entry);
         }
-        cursor_bytes::consume(cursor, word_at(bytes, 8) == 0 ? sum_descriptor_length
-                                                             : fixed_descriptor_length);
+        cursor_bytes::consume(cursor, is_sum(word_at(bytes, 8)) ? sum_descriptor_length
+                                                                : fixed_descriptor_length);
     } else {
         if (cursor.at_end()) return no_entry(entry);
         bytes = scratch;
@@ -66,7 +55,7 @@ bool read_entry(library_cursor& cursor, module_entry& entry) {
         if (ends_library(word_at(scratch, 0))) return no_entry(entry);
         if (!cursor.read(scratch + 2, sum_descriptor_length - 2, fault_place::descriptor))
             return no_entry(entry);
-        if (word_at(scratch, 8) != 0 &&
+        if (!is_sum(word_at(scratch, 8)) &&
             !cursor.read(scratch + sum_descriptor_length,
                          fixed_descriptor_length - sum_descriptor_length, fault_place::descriptor))
             return no_entry(entry);
@@ -79,12 +68,12 @@ bool entry_damaged(const module_descriptor& d, entry_walk walk) {
     if (code_length_of(d) < 4) return true;
     std::uint32_t needed = 0;
     if (walk == entry_walk::detail)
-        needed = d.work == 0 ? sum_descriptor_length : fixed_descriptor_length;
-    else if (walk == entry_walk::params && d.work != 0)
+        needed = is_sum(d.work) ? sum_descriptor_length : fixed_descriptor_length;
+    else if (walk == entry_walk::params && !is_sum(d.work))
         // A list of more than 30 stops the walk before the file is repositioned, whatever
         // des_length says.
         needed = d.nparams <= max_params ? fixed_descriptor_length + 4u * d.nparams : 0;
-    else if (d.work != 0)
+    else if (!is_sum(d.work))
         needed = fixed_descriptor_length;
     return d.des_length < needed;
 }

@@ -7,6 +7,11 @@ inline constexpr std::uint16_t work_sum = 0;
 inline constexpr std::uint16_t work_program = 1;
 inline constexpr std::uint16_t work_data = 6;
 
+// A SUM entry's descriptor holds only its first five words, up to and with the work word.
+constexpr bool is_sum(std::uint16_t work) {
+    return work == work_sum;
+}
+
 inline constexpr std::string_view kind_names[] = {"SUM",       "PROGRAM",  "PROCEDURE", "FUNCTION",
                                                   "PROCEDURE", "FUNCTION", "DATA"};
 inline std::string_view kind_name(std::uint16_t work) {

@@ -3,6 +3,7 @@
 #include "failure/check_io.hpp"
 #include "failure/key_service.hpp"
 #include "library/library_file.hpp"
+#include "library/module_kind.hpp"
 #include "listing/detail_listing.hpp"
 #include "listing/externals.hpp"
 #include "listing/module_line.hpp"
@@ -68,7 +69,7 @@ void warn_des_length(listing_context& ctx, const module_descriptor& d) {
     out.put("!  descriptor length : ");
     out.put(int_text(d.des_length));
     out.put("   ");
-    if (d.work != 0) out.put_file_text(name_text(d.name));
+    if (!is_sum(d.work)) out.put_file_text(name_text(d.name));
     out.line_end();
     wait_for_key(ctx.host);
     out.line_end();
@@ -85,7 +86,7 @@ void list_entry(listing_context& ctx, const module_entry& entry) {
         dump_code(ctx, d);
     } else {
         write_module_line(ctx, entry, ctx.state.module_nr);
-        if (ctx.mode == listing_mode::params && d.work != 0)
+        if (ctx.mode == listing_mode::params && !is_sum(d.work))
             print_param_table(ctx, ctx.state.params);
         skip_code(ctx.cursor, d);
         check_step(ctx, d);

@@ -33,7 +33,7 @@ char* put_first_piece(char* at, const listing_context& ctx, const module_descrip
         std::memcpy(at, kinds.text[d.work], kind_width);
         at += kind_width;
     }
-    if (d.work == work_sum) {
+    if (is_sum(d.work)) {
         std::memset(at, ' ', 30);
         return at + 30;
     }
@@ -69,7 +69,7 @@ char* put_last_piece(char* at, const module_descriptor& d, object_stamp stamp,
             at = put_text(at, "? <> 10");
         }
     }
-    if (d.work == work_sum) {
+    if (is_sum(d.work)) {
         std::memset(at, ' ', 8);
         at += 8;
     } else {
@@ -99,7 +99,7 @@ void write_module_line(listing_context& ctx, const module_entry& entry, std::uin
     console_output& out = ctx.out();
     out.put_laid_out(most_per_piece,
                      [&](char* at) { return put_first_piece(at, ctx, d, module_nr); });
-    if (d.work != work_sum) {
+    if (!is_sum(d.work)) {
         if (ctx.mode == listing_mode::params) {
             read_params(ctx.cursor, d, ctx.state.params);
             check_step(ctx, d);

@@ -15,7 +15,7 @@ std::uint32_t xref_table::add_file(std::string_view path) {
 }
 
 void xref_table::add_module(std::uint32_t file, const catalog_module& m) {
-    if (m.entry.d.work == work_sum) return;
+    if (is_sum(m.entry.d.work)) return;
     auto caller = static_cast<std::uint32_t>(added_.size());
     added_.push_back(
         {{name_of(m.entry.d.name), m.entry.entry_start, file, m.entry.d.work}, caller});

@@ -22,12 +22,6 @@
 namespace {
 constexpr int status_ok = 0, status_usage = 2, status_break = 255;
 
-// Keys for a run without --pause: every wait of the report ends at once.
-class no_keys final : public key_source {
-  public:
-    int next_key() override { return key_end_of_input; }
-};
-
 // The outcome of a run so far: the worst status by precedence 255, then 2, then 1.
 struct run_status {
     int status = status_ok;

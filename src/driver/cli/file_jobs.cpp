@@ -15,11 +15,6 @@
 namespace {
 constexpr int status_break = 255;
 
-class no_keys final : public key_source {
-  public:
-    int next_key() override { return key_end_of_input; }
-};
-
 class text_sink final : public output_sink {
   public:
     explicit text_sink(std::string& text) : text_(text) {}
