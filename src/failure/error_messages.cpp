@@ -1,5 +1,7 @@
 #include "failure/error_messages.hpp"
 
+#include "host/dos_codes.hpp"
+
 namespace {
 struct error_row {
     int code;
@@ -38,7 +40,25 @@ std::string_view error_message(int code) {
     return {};
 }
 
+namespace {
+// The codes the hosts add beyond DOS's have no text in the report's table; a failed write still
+// says its cause in words where one is known.
+std::string_view host_failure_message(std::uint16_t code) {
+    switch (code) {
+    case dos_code::file_too_large:
+        return "File too large";
+    case dos_code::name_too_long:
+        return "File name too long";
+    case dos_code::broken_pipe:
+        return "Broken pipe";
+    default:
+        return {};
+    }
+}
+} // namespace
+
 std::string write_failure_words(std::uint16_t code) {
     std::string_view why = error_message(code);
+    if (why.empty()) why = host_failure_message(code);
     return why.empty() ? "write failed (code " + std::to_string(code) + ")" : std::string(why);
 }

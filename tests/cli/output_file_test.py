@@ -26,9 +26,9 @@ import unittest
 
 RIZIZAZI = os.path.abspath(sys.argv[1])
 ENVIRONMENT = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TZ": "UTC", "LC_ALL": "C"}
-# For a run traced by strace or short of threads: a sanitizer build's leak check can run neither
-# under ptrace nor without a thread of its own, and would fail the run for that alone.
-NO_LEAK_CHECK = dict(ENVIRONMENT, ASAN_OPTIONS="detect_leaks=0")
+# A sanitizer build checks for leaks at its end from a thread of its own, which neither a tracer
+# nor a limit of one process lets it have: those runs go without the check, the others keep it.
+UNCHECKED_FOR_LEAKS = dict(ENVIRONMENT, ASAN_OPTIONS="detect_leaks=0")
 
 
 def word(value):
@@ -74,9 +74,9 @@ class in_folder(unittest.TestCase):
         with open(self.path(name), "rb") as f:
             return f.read()
 
-    def run_here(self, *arguments, **options):
+    def run_here(self, *arguments, env=ENVIRONMENT, **options):
         return subprocess.run([RIZIZAZI, *arguments], cwd=self.folder.name, capture_output=True,
-                              env=ENVIRONMENT, timeout=120, **options)
+                              env=env, timeout=120, **options)
 
     def expect_only(self, *names):
         """The folder holds these names and nothing else: no temporary stayed."""
@@ -369,9 +369,8 @@ class limits(in_folder):
                 one = self.run_here("-j1", format, *files)
                 self.write("out", b"old")
                 os.chmod(self.path("out"), 0o666)
-                done = subprocess.run([RIZIZAZI, "-j4", "-o", "out", format, *files],
-                                      cwd=self.folder.name, capture_output=True, env=NO_LEAK_CHECK,
-                                      timeout=120, preexec_fn=preexec)
+                done = self.run_here("-j4", "-o", "out", format, *files, preexec_fn=preexec,
+                                     env=UNCHECKED_FOR_LEAKS)
                 self.assertEqual(done.returncode, one.returncode, done.stderr)
                 self.assertEqual(done.stderr, one.stderr)
                 self.assertEqual(self.read("out"), one.stdout)
@@ -532,7 +531,7 @@ class replaced_database(in_folder):
         done = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e", "trace=open,openat",
                                RIZIZAZI, "--format=sqlite", "-o", "cat.db", "big.p22"],
                               cwd=self.folder.name, capture_output=True,
-                              env=dict(NO_LEAK_CHECK, TMPDIR=scratch.name), timeout=120)
+                              env=dict(UNCHECKED_FOR_LEAKS, TMPDIR=scratch.name), timeout=120)
         if done.returncode != 0 and not os.path.exists(log):
             self.skipTest("strace cannot trace here")
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -617,7 +616,7 @@ class syncs(in_folder):
         done = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e",
                                "trace=fsync,fdatasync,rename,renameat,renameat2",
                                RIZIZAZI, *arguments], cwd=self.folder.name, capture_output=True,
-                              env=NO_LEAK_CHECK, timeout=120)
+                              env=UNCHECKED_FOR_LEAKS, timeout=120)
         if done.returncode != 0 and not os.path.exists(log):
             self.skipTest("strace cannot trace here")
         self.assertEqual(done.returncode, 0, done.stderr)

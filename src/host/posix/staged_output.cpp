@@ -18,6 +18,22 @@
 #include <vector>
 
 namespace {
+// A descriptor closed when its scope ends, so that memory running out in a loop over a folder
+// leaves nothing open behind it.
+struct open_descriptor {
+    int fd;
+    explicit open_descriptor(int given) : fd(given) {}
+    open_descriptor(const open_descriptor&) = delete;
+    open_descriptor& operator=(const open_descriptor&) = delete;
+    ~open_descriptor() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+struct listing_closer {
+    void operator()(DIR* listing) const { closedir(listing); }
+};
+
 std::string why(int error) {
     return std::strerror(error);
 }
@@ -66,14 +82,11 @@ std::vector<std::string> names_in(int folder) {
     std::vector<std::string> names;
     int copy = dup(folder);
     if (copy < 0) return names;
-    DIR* opened = fdopendir(copy);
-    if (opened == nullptr) {
+    std::unique_ptr<DIR, listing_closer> dir(fdopendir(copy));
+    if (dir == nullptr) {
         close(copy);
         return names;
     }
-    // Closed however the walk ends: a name that memory cannot be had for ends it by a throw.
-    auto close_dir = [](DIR* dir) { closedir(dir); };
-    std::unique_ptr<DIR, decltype(close_dir)> dir(opened, close_dir);
     while (dirent* entry = readdir(dir.get())) {
         std::string name = entry->d_name;
         if (name != "." && name != "..") names.push_back(std::move(name));
@@ -93,49 +106,49 @@ void remove_left_temporary(int folder, const std::string& name) {
         return;
     }
     if (!S_ISDIR(facts.st_mode)) return;
-    int inner = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (inner < 0) return;
-    for (const std::string& part : names_in(inner)) {
-        struct stat part_facts {};
-        if (fstatat(inner, part.c_str(), &part_facts, AT_SYMLINK_NOFOLLOW) == 0 &&
-            !S_ISDIR(part_facts.st_mode))
-            unlinkat(inner, part.c_str(), 0);
+    {
+        open_descriptor inner(
+            openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (inner.fd < 0) return;
+        for (const std::string& part : names_in(inner.fd)) {
+            struct stat part_facts {};
+            if (fstatat(inner.fd, part.c_str(), &part_facts, AT_SYMLINK_NOFOLLOW) == 0 &&
+                !S_ISDIR(part_facts.st_mode))
+                unlinkat(inner.fd, part.c_str(), 0);
+        }
     }
-    close(inner);
     unlinkat(folder, name.c_str(), AT_REMOVEDIR);
 }
 
 // Removes the temporaries of `target` whose process is gone, in the form this host names them in.
 void remove_left_temporaries(std::string_view target) {
-    int folder = open_folder_of(target);
-    if (folder < 0) return;
+    open_descriptor folder(open_folder_of(target));
+    if (folder.fd < 0) return;
     std::string name = last_part(target);
     bool short_form = short_form_for(target);
-    for (const std::string& entry : names_in(folder))
+    for (const std::string& entry : names_in(folder.fd))
         if (std::optional<std::uint64_t> owner = temporary_owner(entry, name, short_form);
             owner && process_gone(*owner))
-            remove_left_temporary(folder, entry);
-    close(folder);
+            remove_left_temporary(folder.fd, entry);
 }
 
 // Writes what the file or folder at `path` holds to the disk; for a folder, its names and, with
 // `each_file`, each file in it first. None, or why not.
 std::optional<std::string> sync_path(const std::string& path, bool folder, bool each_file) {
-    int fd = open(path.empty() ? "." : path.c_str(),
-                  O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-    if (fd < 0) return why(errno);
+    open_descriptor fd(open(path.empty() ? "." : path.c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (folder ? O_DIRECTORY : 0)));
+    if (fd.fd < 0) return why(errno);
     std::optional<std::string> failure;
     if (each_file) {
-        for (const std::string& part : names_in(fd)) {
-            int file = openat(fd, part.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        for (const std::string& part : names_in(fd.fd)) {
+            int file = openat(fd.fd, part.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             if (file < 0 || fsync(file) != 0) failure = why(errno);
             if (file >= 0) close(file);
             if (failure) break;
         }
     }
     // A folder's own sync is refused by some file systems (EINVAL): they keep names another way.
-    if (!failure && fsync(fd) != 0 && !(folder && errno == EINVAL)) failure = why(errno);
-    close(fd);
+    if (!failure && fsync(fd.fd) != 0 && !(folder && errno == EINVAL)) failure = why(errno);
     return failure;
 }
 
