@@ -13,7 +13,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from process_test import binary, environment, in_temp_dir, nobody_can_run, small_entry  # noqa: E402
+from process_test import binary, environment, in_temp_dir, small_entry, without_root  # noqa: E402
 
 
 def run(args, cwd, timeout=60, **options):
@@ -175,12 +175,7 @@ class unreadable_folder(in_temp_dir):
         os.makedirs(self.path("est/shut"))
         self.write("est/a.p22", small_entry("AAA"))
         os.chmod(self.path("est/shut"), 0)
-        prefix = []
-        if os.geteuid() == 0:
-            setpriv = shutil.which("setpriv")
-            if not setpriv or not nobody_can_run():
-                self.skipTest("running as root, and user nobody cannot be used to drop the right")
-            prefix = [setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+        prefix = without_root(self)
         result = subprocess.run(prefix + [binary, "-r", "-fjsonl", "est"], cwd=self.dir,
                                 env=environment, capture_output=True, timeout=60)
         self.assertEqual(result.returncode, 1, result.stderr)

@@ -999,12 +999,7 @@ class files(in_temp_dir):
         self.write("locked.txt", b"locked.p22 /a")
         os.chmod(self.path("locked.p22"), 0)
         os.chmod(self.path("locked.txt"), 0)
-        prefix = []
-        if os.geteuid() == 0:
-            setpriv = shutil.which("setpriv")
-            if not setpriv or not nobody_can_run():
-                self.skipTest("running as root, and user nobody cannot be used to drop the right")
-            prefix = [setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+        prefix = without_root(self)
         for args, text in ((["locked.p22"], b"*** File does not exist: locked.p22\r\n"),
                            (["locked"], b"*** File does not exist: locked\r\n"),
                            (["paramin-locked.txt"], b"!!  Paramin file locked.txt  not found.\r\n")):
@@ -1025,12 +1020,7 @@ class folders(in_temp_dir):
         self.write("est/open/a.p22", small_entry("OPEN"))
         self.write("est/shut/b.p22", small_entry("SHUT"))
         os.chmod(self.path("est/shut"), 0)
-        prefix = []
-        if os.geteuid() == 0:
-            setpriv = shutil.which("setpriv")
-            if not setpriv or not nobody_can_run():
-                self.skipTest("running as root, and user nobody cannot be used to drop the right")
-            prefix = [setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+        prefix = without_root(self)
         said = b"rizizazi: est/shut: the folder cannot be read: "
         for fmt in ("jsonl", "json", "csv", "text"):
             with self.subTest(format=fmt):
@@ -1133,6 +1123,17 @@ class progress(in_temp_dir):
         result = run(["--progress"] + args, self.dir)
         self.assertTrue(result.stderr.startswith(b"\rrizizazi: 0/2 files, "), result.stderr)
         self.assertNotIn(b"files, ", result.stdout)
+
+
+def without_root(test):
+    """What runs a command as user nobody where the test runs as root (whom no permission stops),
+    else nothing; skips the test where nobody cannot be used."""
+    if os.geteuid() != 0:
+        return []
+    setpriv = shutil.which("setpriv")
+    if not setpriv or not nobody_can_run():
+        test.skipTest("running as root, and user nobody cannot be used to drop the right")
+    return [setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
 
 
 def nobody_can_run():
