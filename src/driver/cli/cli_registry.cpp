@@ -222,7 +222,8 @@ constexpr option_row options[] = {
      {},
      "write the output to FILE, not standard output ('-': standard output); FILE is replaced "
      "once every file has been tried, whatever the status, and only by a whole output: a usage "
-     "error, a failed write, memory that runs out, a break or a signal leave it as it was; "
+     "error, a failed write or spill, a --diff side that cannot be read, memory that runs out, "
+     "a break or a signal leave it as it was; "
      "--format=sqlite and "
      "--format=tables need it: the database, or the folder of tables (absent or empty)",
      ""},
