@@ -13,7 +13,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from process_test import binary, environment, in_temp_dir, small_entry, without_root  # noqa: E402
+from process_test import binary, environment, in_temp_dir, run_groups, small_entry, without_root  # noqa: E402
 
 
 def run(args, cwd, timeout=60, **options):
@@ -186,9 +186,4 @@ class unreadable_folder(in_temp_dir):
 
 
 if __name__ == "__main__":
-    program = unittest.main(argv=[sys.argv[0]] + sys.argv[2:], exit=False, verbosity=2)
-    outcome = program.result
-    ran = outcome.testsRun
-    if not outcome.wasSuccessful():
-        sys.exit(1)
-    sys.exit(77 if ran and len(outcome.skipped) == ran else 0)
+    run_groups()

@@ -1209,10 +1209,16 @@ class large_file(in_temp_dir):
         self.assertTrue(result.stdout.endswith(module_line(2, "FARAWAY", far_size)))
 
 
-if __name__ == "__main__":
-    program = unittest.main(argv=[sys.argv[0]] + sys.argv[2:], exit=False, verbosity=2)
+def run_groups():
+    """Runs the groups named after the binary; 77 where every test that ran was skipped."""
+    program = unittest.main(module="__main__", argv=[sys.argv[0]] + sys.argv[2:], exit=False,
+                            verbosity=2)
     outcome = program.result
     ran = outcome.testsRun
     if not outcome.wasSuccessful():
         sys.exit(1)
     sys.exit(77 if ran and len(outcome.skipped) == ran else 0)
+
+
+if __name__ == "__main__":
+    run_groups()
